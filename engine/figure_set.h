@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "colour.h"
+
+namespace dedurovaz {
+
+constexpr int kMaxFigures = 30;
+constexpr int kMaxPoints = 30;
+constexpr int kX = 1; // coordinate index of X in the vertex arrays
+constexpr int kY = 2; // coordinate index of Y
+
+// The 4-byte real nearest to 3.141592, the angle constant the cosine and
+// sine tables are built with. It is deliberately not the float nearest pi
+// (3.14159274...): the figures' whole-degree positions depend on it.
+constexpr double kAngleConstant = 3.1415920257568359375;
+
+// Per-figure arrays, indexed 1..30; element 0 is never used.
+template <typename T>
+using PerFigure = std::array<T, kMaxFigures + 1>;
+
+// Vertex coordinates by figure (0..30), coordinate (kX, kY; 0 unused) and
+// vertex (1..30; 0 unused).
+using VertexArray = std::array<std::array<std::array<float, kMaxPoints + 1>, 3>, kMaxFigures + 1>;
+
+// One run's figures: the whole state of a run, created zeroed when a run
+// starts and dropped when it ends. A plain value, so a frame can be saved,
+// compared and replayed.
+struct FigureSet {
+    std::int16_t figs = 0;
+
+    PerFigure<std::int16_t> npts{};
+    PerFigure<std::int16_t> cx{};
+    PerFigure<std::int16_t> cy{};
+    PerFigure<std::int16_t> rad{};
+    PerFigure<std::int16_t> minrad{};
+    PerFigure<std::int16_t> maxrad{};
+    PerFigure<std::int16_t> raddir{};
+    PerFigure<std::int16_t> movedir{};
+    PerFigure<Colour> figcolor{};
+    PerFigure<float> ang{};
+    PerFigure<float> angstep{};
+    PerFigure<float> rotstep{};
+
+    VertexArray vert{};
+    VertexArray oldvert{};
+
+    std::array<float, 361> costab{};
+    std::array<float, 361> sintab{};
+};
+
+// The settings of one run, read from the panel once when it starts.
+struct RunSettings {
+    std::int16_t figs = 1;
+    bool manual = false;
+    std::int16_t rotationStep = 3; // 3 with rotation on, 0 with it off
+    bool movement = true;
+    bool dilate = true;
+};
+
+} // namespace dedurovaz

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+#include "figure_set.h"
+
+namespace dedurovaz {
+
+class Canvas;
+class RunHost;
+
+// One frame's vertex step: turns every figure and computes its vertices,
+// keeping the previous ones in oldvert.
+void computeVertices(FigureSet &figures);
+
+// Erases every chord of the previous frame and draws every chord of the new
+// one, old and new by turns, figure by figure.
+void drawChords(const FigureSet &figures, Canvas &canvas);
+
+// The frame phase of a run: frames until the elapsed whole seconds exceed
+// runTime or the host's stop flag is found set, then the host's end steps.
+// maxFrames > 0 also stops after that many frames (for the frame runner).
+// Returns the number of frames run.
+long runFrames(FigureSet &figures, const RunSettings &settings, std::int16_t runTime,
+               Canvas &canvas, RunHost &host, long maxFrames = 0);
+
+} // namespace dedurovaz

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+namespace dedurovaz {
+
+// A source of uniform draws in [0, 1) as 4-byte reals; 1.0 is never drawn.
+// Tests substitute a scripted source to check the order of draws.
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    virtual float next() = 0;
+};
+
+// The program's generator: PCG32 (O'Neill's permuted congruential generator,
+// XSH-RR output over a 64-bit LCG, stream 54). A draw takes the top 24 bits of one
+// output, so every value is a multiple of 2^-24 below 1.
+class SeededRandom final : public RandomSource {
+public:
+    explicit SeededRandom(std::uint64_t seed = 0) { reseed(seed); }
+
+    void reseed(std::uint64_t seed);
+    float next() override;
+    std::uint32_t nextBits();
+
+private:
+    std::uint64_t state_ = 0;
+};
+
+} // namespace dedurovaz
