@@ -20,7 +20,8 @@ void drawChords(const FigureSet &figures, Canvas &canvas);
 // The frame phase of a run: frames until the elapsed whole seconds exceed
 // runTime or the host's stop flag is found set, then the host's end steps.
 // maxFrames > 0 also stops after that many frames (for the frame runner).
-// Returns the number of frames run.
+// Returns the number of frames drawn; a frame left at the stop flag is not
+// drawn and not counted.
 long runFrames(FigureSet &figures, const RunSettings &settings, std::int16_t runTime,
                Canvas &canvas, RunHost &host, long maxFrames = 0);
 

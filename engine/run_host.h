@@ -30,6 +30,10 @@ public:
     // Called after each frame's drawing: present it, and trace it if wanted.
     virtual void frameDone(const FigureSet &figures) { (void)figures; }
 
+    // True once the surface has gone (the window was closed): the loop ends
+    // the run at once, without the end steps.
+    virtual bool abandoned() const { return false; }
+
     // The end steps of a run: the start button back, focused and reading
     // "&Again! Again!", the quit button shown, the stop button hidden.
     virtual void endRun() = 0;

@@ -9,11 +9,15 @@ namespace dedurovaz {
 // failure into a message (the figure file loader) switch on these numbers.
 enum class ErrorNumber : int {
     Overflow = 6,
+    OutOfMemory = 7,
     TypeMismatch = 13,
     BadFileName = 52,
     FileNotFound = 53,
     FileAlreadyOpen = 55,
+    DeviceIoError = 57,
     InputPastEnd = 62,
+    PermissionDenied = 70,
+    PathFileAccessError = 75,
     PathNotFound = 76,
 };
 

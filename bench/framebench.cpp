@@ -1,0 +1,408 @@
+// framebench: the headless frame runner. It makes a figure set as a run of
+// the program would, at random or from a figure file, and runs the real
+// frame loop on the real in-memory canvas without a window and without any
+// pacing, then prints how many frames per second that gave. With --trace it
+// prints the figure set after set-up and after every frame, so the engine
+// can be compared frame by frame with another implementation.
+
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include "clock.h"
+#include "figure_file.h"
+#include "figure_set.h"
+#include "frame_loop.h"
+#include "generation.h"
+#include "qimage_canvas.h"
+#include "random_source.h"
+#include "run_host.h"
+
+namespace dedurovaz {
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr int kMaxSide = 8192;
+// With --frames alone the run time is no limit: the largest a run can take.
+constexpr std::int16_t kUnlimitedRunTime = 32767;
+// The window's background: a dark purple.
+constexpr Colour kBackColor = rgb(64, 0, 64);
+
+constexpr const char *kUsage = R"(Usage: framebench [options]
+
+Runs the figure engine on an in-memory surface as fast as it goes and prints
+the frames per second at the end, as "frames=N seconds=S fps=F".
+
+Options (a value may follow as the next argument or after "="):
+  --size WxH          surface size in pixels, 1..8192 each (default 1920x1080)
+  --seed N            seed of the random source, 0..2^64-1
+                      (default: the seconds since midnight)
+  --figures N         number of figures, 1..30 (default 30; with --manual
+                      the number of records in the file, at most 30)
+  --rotate yes|no     figures turn (default yes)
+  --move yes|no       figures move and bounce (default yes)
+  --dilate yes|no     figures pulse (default yes)
+  --frames N          stop after N frames, N >= 1
+  --seconds S         run time in seconds, 1..999, as the program's run time:
+                      the run ends at the first reading after S seconds.
+                      Without --frames and --seconds the run time is 5.
+                      With both, whichever limit comes first ends the run.
+  --manual FILE       take the figures from a figure file (records of four
+                      integers: points, X, Y, radius), corrected as a Manual
+                      run corrects its table: points below 3 become 3, an X
+                      or Y off the surface 100, a negative radius 50; more
+                      than 30 points are capped to 30
+  --trace             print the figure set: after set-up one "setup" line
+                      per figure with every field, then after every frame
+                      one "frame=F figure=I" line per figure with cx cy rad
+                      raddir movedir ang, as key=value pairs; the summary
+                      then goes to standard error
+  --png FILE          save the last frame as a PNG image
+  --help              show this text
+
+Exit status: 0 after a run, 2 for a bad option or an unreadable figure file.
+)";
+
+struct Options {
+    int width = 1920;
+    int height = 1080;
+    std::optional<std::uint64_t> seed;
+    std::optional<int> figures;
+    bool rotate = true;
+    bool move = true;
+    bool dilate = true;
+    std::optional<long long> frames;
+    std::optional<int> seconds;
+    std::optional<std::string> manual;
+    bool trace = false;
+    std::optional<std::string> png;
+};
+
+// A bad command line: the message for standard error.
+struct UsageError {
+    std::string message;
+};
+
+template <typename Integer>
+Integer parseInteger(std::string_view option, std::string_view text, Integer low, Integer high)
+{
+    Integer value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        throw UsageError{std::string(option) + " wants a whole number from " + std::to_string(low) + " to " +
+                         std::to_string(high) + ", not \"" + std::string(text) + "\""};
+    return value;
+}
+
+bool parseYesNo(std::string_view option, std::string_view text)
+{
+    if (text == "yes")
+        return true;
+    if (text == "no")
+        return false;
+    throw UsageError{std::string(option) + " wants yes or no, not \"" + std::string(text) + "\""};
+}
+
+void parseSize(std::string_view text, Options &options)
+{
+    const auto x = text.find('x');
+    if (x == std::string_view::npos)
+        throw UsageError{"--size wants WxH, for example 1920x1080, not \"" + std::string(text) + "\""};
+    options.width = parseInteger<int>("--size width", text.substr(0, x), 1, kMaxSide);
+    options.height = parseInteger<int>("--size height", text.substr(x + 1), 1, kMaxSide);
+}
+
+// Returns nothing when --help was asked for.
+std::optional<Options> parseOptions(int argc, char **argv)
+{
+    Options options;
+    for (int n = 1; n < argc; ++n) {
+        std::string_view argument = argv[n];
+        std::optional<std::string_view> attached;
+        if (const auto equals = argument.find('='); argument.starts_with("--") && equals != std::string_view::npos) {
+            attached = argument.substr(equals + 1);
+            argument = argument.substr(0, equals);
+        }
+        auto value = [&]() -> std::string_view {
+            if (attached)
+                return *attached;
+            if (n + 1 >= argc)
+                throw UsageError{std::string(argument) + " wants a value"};
+            return argv[++n];
+        };
+        auto noValue = [&] {
+            if (attached)
+                throw UsageError{std::string(argument) + " takes no value"};
+        };
+
+        if (argument == "--help" || argument == "-h") {
+            noValue();
+            return std::nullopt;
+        } else if (argument == "--size") {
+            parseSize(value(), options);
+        } else if (argument == "--seed") {
+            options.seed = parseInteger<std::uint64_t>(argument, value(), 0, UINT64_MAX);
+        } else if (argument == "--figures") {
+            options.figures = parseInteger<int>(argument, value(), 1, kMaxFigures);
+        } else if (argument == "--rotate") {
+            options.rotate = parseYesNo(argument, value());
+        } else if (argument == "--move") {
+            options.move = parseYesNo(argument, value());
+        } else if (argument == "--dilate") {
+            options.dilate = parseYesNo(argument, value());
+        } else if (argument == "--frames") {
+            options.frames = parseInteger<long long>(argument, value(), 1, 1'000'000'000'000LL);
+        } else if (argument == "--seconds") {
+            options.seconds = parseInteger<int>(argument, value(), 1, 999);
+        } else if (argument == "--manual") {
+            options.manual = std::string(value());
+            if (options.manual->empty())
+                throw UsageError{"--manual wants a file name"};
+        } else if (argument == "--trace") {
+            noValue();
+            options.trace = true;
+        } else if (argument == "--png") {
+            options.png = std::string(value());
+            if (options.png->empty())
+                throw UsageError{"--png wants a file name"};
+        } else {
+            throw UsageError{"unknown option \"" + std::string(argument) + "\" (see --help)"};
+        }
+    }
+    return options;
+}
+
+// The figure file's records as a Manual run's table check leaves them.
+std::vector<ManualFigure> manualRows(const Options &options, int &figs)
+{
+    const LoadResult loaded = readFigureFile(*options.manual, kMaxFigures);
+    if (loaded.outcome != LoadOutcome::Complete)
+        throw UsageError{"cannot use figure file \"" + *options.manual + "\": " + loadMessage(loaded.outcome) +
+                         " (error " + std::to_string(static_cast<int>(loaded.error)) + ")"};
+    if (loaded.records.empty())
+        throw UsageError{"figure file \"" + *options.manual + "\" holds no whole record"};
+    const int available = static_cast<int>(loaded.records.size());
+    figs = options.figures.value_or(available);
+    if (figs > available)
+        throw UsageError{"--figures " + std::to_string(figs) + " asks for more figures than the " +
+                         std::to_string(available) + " records of \"" + *options.manual + "\""};
+
+    std::vector<ManualFigure> rows;
+    for (int r = 0; r < figs; ++r) {
+        const FigureRecord &record = loaded.records[static_cast<std::size_t>(r)];
+        ManualFigure row{record.points, record.x, record.y, record.radius};
+        auto note = [r](const char *what) { std::fprintf(stderr, "framebench: record %d: %s\n", r + 1, what); };
+        if (row.points < 3) {
+            note("points below 3, set to 3");
+            row.points = 3;
+        } else if (cappedPoints(row.points) != row.points) {
+            note("more than 30 points, capped to 30");
+        }
+        if (row.x < 0 || row.x > options.width) {
+            note("X off the surface, set to 100");
+            row.x = 100;
+        }
+        if (row.y < 0 || row.y > options.height) {
+            note("Y off the surface, set to 100");
+            row.y = 100;
+        }
+        if (row.radius < 0) {
+            note("negative radius, set to 50");
+            row.radius = 50;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Collects trace text and writes it out in large pieces.
+class TraceOut {
+public:
+    ~TraceOut() { flush(); }
+
+    void field(const char *key, int value) { field(key, static_cast<long long>(value)); }
+
+    void field(const char *key, long long value)
+    {
+        text_ += key;
+        text_ += '=';
+        text_ += std::to_string(value);
+    }
+
+    void field(const char *key, float value)
+    {
+        // The shortest text that reads back as the same float.
+        char digits[32];
+        const auto result = std::to_chars(digits, digits + sizeof digits, value);
+        text_ += key;
+        text_ += '=';
+        text_.append(digits, result.ptr);
+    }
+
+    void put(char c) { text_ += c; }
+    void put(const char *s) { text_ += s; }
+
+    void endLine()
+    {
+        text_ += '\n';
+        if (text_.size() > 1 << 16)
+            flush();
+    }
+
+    void flush()
+    {
+        std::fwrite(text_.data(), 1, text_.size(), stdout);
+        text_.clear();
+    }
+
+private:
+    std::string text_;
+};
+
+void traceSetup(const FigureSet &f, TraceOut &out)
+{
+    for (int i = 1; i <= f.figs; ++i) {
+        out.put("setup ");
+        out.field("figure", i), out.put(' ');
+        out.field("npts", f.npts[i]), out.put(' ');
+        out.field("cx", f.cx[i]), out.put(' ');
+        out.field("cy", f.cy[i]), out.put(' ');
+        out.field("rad", f.rad[i]), out.put(' ');
+        out.field("minrad", f.minrad[i]), out.put(' ');
+        out.field("maxrad", f.maxrad[i]), out.put(' ');
+        out.field("raddir", f.raddir[i]), out.put(' ');
+        out.field("movedir", f.movedir[i]), out.put(' ');
+        out.field("figcolor", f.figcolor[i]), out.put(' ');
+        out.field("angstep", f.angstep[i]), out.put(' ');
+        out.field("rotstep", f.rotstep[i]), out.put(' ');
+        out.field("ang", f.ang[i]);
+        out.endLine();
+    }
+}
+
+// The frame runner's host: the system clock, no events, no stop button.
+class HeadlessHost final : public RunHost {
+public:
+    explicit HeadlessHost(TraceOut *trace) : trace_(trace) {}
+
+    Clock &clock() override { return clock_; }
+    void processEvents() override {}
+    bool stopRequested() const override { return false; }
+    void clearStopRequest() override {}
+    void showStopButton() override {}
+    void endRun() override {}
+
+    void frameDone(const FigureSet &f) override
+    {
+        ++frame_;
+        if (!trace_)
+            return;
+        TraceOut &out = *trace_;
+        for (int i = 1; i <= f.figs; ++i) {
+            out.field("frame", frame_), out.put(' ');
+            out.field("figure", i), out.put(' ');
+            out.field("cx", f.cx[i]), out.put(' ');
+            out.field("cy", f.cy[i]), out.put(' ');
+            out.field("rad", f.rad[i]), out.put(' ');
+            out.field("raddir", f.raddir[i]), out.put(' ');
+            out.field("movedir", f.movedir[i]), out.put(' ');
+            out.field("ang", f.ang[i]);
+            out.endLine();
+        }
+    }
+
+private:
+    SystemClock clock_;
+    TraceOut *trace_;
+    long long frame_ = 0;
+};
+
+int run(const Options &options)
+{
+    QImageCanvas canvas(QSize(options.width, options.height), kBackColor);
+    RunSettings settings;
+    settings.rotationStep = options.rotate ? 3 : 0;
+    settings.movement = options.move;
+    settings.dilate = options.dilate;
+
+    int figs = options.figures.value_or(kMaxFigures);
+    std::vector<ManualFigure> rows;
+    if (options.manual) {
+        settings.manual = true;
+        rows = manualRows(options, figs);
+    }
+    settings.figs = static_cast<std::int16_t>(figs);
+
+    // Set-up in the order of a run: clear, seed, tables, figures.
+    FigureSet figures;
+    canvas.clear();
+    SystemClock clock;
+    SeededRandom random(options.seed.value_or(static_cast<std::uint64_t>(clock.now().secondsSinceMidnight())));
+    fillTables(figures);
+    if (settings.manual) {
+        generateManual(figures, settings, rows, random);
+        canvas.clear();
+    } else {
+        generateAutomatic(figures, settings, random, canvas);
+    }
+
+    std::optional<TraceOut> trace;
+    if (options.trace) {
+        trace.emplace();
+        traceSetup(figures, *trace);
+    }
+    HeadlessHost host(trace ? &*trace : nullptr);
+    const std::int16_t runTime =
+        options.seconds ? static_cast<std::int16_t>(*options.seconds) : (options.frames ? kUnlimitedRunTime : 5);
+
+    const auto start = std::chrono::steady_clock::now();
+    const long frames = runFrames(figures, settings, runTime, canvas, host, options.frames.value_or(0));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (trace)
+        trace->flush();
+    std::fflush(stdout);
+
+    std::FILE *summary = options.trace ? stderr : stdout;
+    std::fprintf(summary, "frames=%ld seconds=%.3f fps=%.1f\n", frames, seconds,
+                 seconds > 0 ? frames / seconds : 0.0);
+
+    if (options.png && !canvas.image().save(QString::fromStdString(*options.png), "PNG")) {
+        std::fprintf(stderr, "framebench: cannot write \"%s\"\n", options.png->c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+} // namespace dedurovaz
+
+int main(int argc, char **argv)
+{
+    using namespace dedurovaz;
+    try {
+        const std::optional<Options> options = parseOptions(argc, argv);
+        if (!options) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        return run(*options);
+    } catch (const UsageError &error) {
+        std::fprintf(stderr, "framebench: %s\n", error.message.c_str());
+        return kExitUsage;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "framebench: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,49 @@
+#include "figure_file.h"
+
+#include "sequential_input.h"
+
+#include <new>
+
+namespace dedurovaz {
+
+LoadResult readFigureFile(const std::filesystem::path &path, int maxRecords)
+{
+    LoadResult result;
+    SequentialInput file;
+    try {
+        file.open(path);
+        while (static_cast<int>(result.records.size()) < maxRecords && !file.atEnd()) {
+            FigureRecord record;
+            record.points = file.readInteger();
+            record.x = file.readInteger();
+            record.y = file.readInteger();
+            record.radius = file.readInteger();
+            result.records.push_back(record);
+        }
+    } catch (const RuntimeError &error) {
+        result.outcome = error.number() == ErrorNumber::InputPastEnd ? LoadOutcome::TooFewRecords
+                                                                     : LoadOutcome::Failed;
+        result.error = error.number();
+    } catch (const std::bad_alloc &) {
+        result.outcome = LoadOutcome::Failed;
+        result.error = ErrorNumber::OutOfMemory;
+    }
+    // The file closes here, when `file` goes out of scope, whichever way the
+    // load ended.
+    return result;
+}
+
+std::string loadMessage(LoadOutcome outcome)
+{
+    switch (outcome) {
+    case LoadOutcome::Complete:
+        return {};
+    case LoadOutcome::TooFewRecords:
+        return "file has too few records or wrong format. Aborting load";
+    case LoadOutcome::Failed:
+        return "Unknown problem.  Quitting.";
+    }
+    return {};
+}
+
+} // namespace dedurovaz

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "runtime_error.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Reading a figure file: a plain text of 16-bit integers in records of four
+// (points, centre X, centre Y, radius), read through file number 1 until
+// maxRecords whole records are read or nothing but separators is left. The
+// file is only read, never written, and it is closed on every way out. The
+// caller (the manual table) decides what to do with the records; nothing here
+// checks their values against any range.
+namespace dedurovaz {
+
+struct FigureRecord {
+    std::int16_t points = 0;
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+    std::int16_t radius = 0;
+
+    friend bool operator==(const FigureRecord &, const FigureRecord &) = default;
+};
+
+enum class LoadOutcome {
+    Complete,      // every record wanted was read, or the file held fewer whole records
+    TooFewRecords, // error 62: the file ended inside a record
+    Failed,        // any other error: the file could not be opened or read, or a bad value
+};
+
+struct LoadResult {
+    // The whole records read before the end or the failure; a cut record is
+    // never part of it.
+    std::vector<FigureRecord> records;
+    LoadOutcome outcome = LoadOutcome::Complete;
+    // The run-time error number behind a failure; unset when Complete.
+    ErrorNumber error{};
+};
+
+// Reads at most maxRecords whole records from the file at a full path.
+LoadResult readFigureFile(const std::filesystem::path &path, int maxRecords);
+
+// The message the window shows for an outcome; empty for Complete.
+std::string loadMessage(LoadOutcome outcome);
+
+} // namespace dedurovaz

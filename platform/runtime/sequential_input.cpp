@@ -1,0 +1,248 @@
+#include "sequential_input.h"
+
+#include "runtime_error.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <istream>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dedurovaz {
+
+namespace {
+
+bool isSeparator(char c)
+{
+    return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+ErrorNumber openErrorNumber(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return ErrorNumber::FileNotFound;
+    case ENOTDIR:
+        return ErrorNumber::PathNotFound;
+    case EACCES:
+    case EPERM:
+        return ErrorNumber::PermissionDenied;
+    case ENAMETOOLONG:
+        return ErrorNumber::BadFileName;
+    default:
+        return ErrorNumber::PathFileAccessError;
+    }
+}
+
+std::string openErrorText(ErrorNumber number)
+{
+    switch (number) {
+    case ErrorNumber::FileNotFound:
+        return "File not found";
+    case ErrorNumber::PathNotFound:
+        return "Path not found";
+    case ErrorNumber::PermissionDenied:
+        return "Permission denied";
+    case ErrorNumber::BadFileName:
+        return "Bad file name";
+    default:
+        return "Path/File access error";
+    }
+}
+
+} // namespace
+
+SequentialInput::SequentialInput(std::size_t bufferSize)
+    : buffer_(std::max(bufferSize, kMinimumBufferSize))
+{
+}
+
+SequentialInput::~SequentialInput()
+{
+    close();
+}
+
+void SequentialInput::open(const std::filesystem::path &path)
+{
+    if (isOpen())
+        throw RuntimeError(ErrorNumber::FileAlreadyOpen, "File already open");
+    if (path.empty())
+        throw RuntimeError(ErrorNumber::BadFileName, "Bad file name: the path is empty");
+
+    // O_NONBLOCK keeps a FIFO that happens to match the file pattern from
+    // blocking the open; only regular files are accepted below anyway.
+    int descriptor;
+    do {
+        descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        const ErrorNumber number = openErrorNumber(errno);
+        throw RuntimeError(number, openErrorText(number) + ": " + path.string());
+    }
+
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        throw RuntimeError(ErrorNumber::PathFileAccessError,
+                           "Path/File access error: not a regular file: " + path.string());
+    }
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+
+    descriptor_ = descriptor;
+    startReading();
+}
+
+void SequentialInput::open(std::istream &source)
+{
+    if (isOpen())
+        throw RuntimeError(ErrorNumber::FileAlreadyOpen, "File already open");
+    stream_ = &source;
+    startReading();
+}
+
+void SequentialInput::close()
+{
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+    descriptor_ = -1;
+    stream_ = nullptr;
+    position_ = 0;
+    length_ = 0;
+    sourceExhausted_ = false;
+}
+
+void SequentialInput::requireOpen() const
+{
+    if (!isOpen())
+        throw RuntimeError(ErrorNumber::BadFileName, "Bad file name or number: file 1 is not open");
+}
+
+void SequentialInput::startReading()
+{
+    position_ = 0;
+    length_ = 0;
+    sourceExhausted_ = false;
+    try {
+        // Gather three bytes (or the whole input, if shorter) to look for a
+        // byte order mark, which some editors put in front of a text.
+        while (length_ < 3) {
+            const std::size_t count = readFromSource(buffer_.data() + length_, buffer_.size() - length_);
+            if (count == 0) {
+                sourceExhausted_ = true;
+                break;
+            }
+            length_ += count;
+        }
+    } catch (...) {
+        close();
+        throw;
+    }
+    if (length_ >= 3 && buffer_[0] == '\xEF' && buffer_[1] == '\xBB' && buffer_[2] == '\xBF')
+        position_ = 3;
+}
+
+std::size_t SequentialInput::readFromSource(char *destination, std::size_t room)
+{
+    if (descriptor_ >= 0) {
+        ssize_t result;
+        do {
+            result = ::read(descriptor_, destination, room);
+        } while (result < 0 && errno == EINTR);
+        if (result < 0)
+            throw RuntimeError(ErrorNumber::DeviceIoError, "Device I/O error while reading file 1");
+        return static_cast<std::size_t>(result);
+    }
+    // Like read(2): take what the stream has ready, waiting only when it has
+    // nothing, so a failure further on is met only when that part is read.
+    std::streambuf *source = stream_->rdbuf();
+    if (source == nullptr)
+        return 0;
+    try {
+        std::streamsize available = source->in_avail();
+        if (available == 0) {
+            if (std::streambuf::traits_type::eq_int_type(source->sgetc(), std::streambuf::traits_type::eof()))
+                return 0;
+            // An unbuffered stream has a byte ready but shows none.
+            available = std::max<std::streamsize>(source->in_avail(), 1);
+        }
+        if (available < 0)
+            return 0;
+        const auto wanted = std::min(available, static_cast<std::streamsize>(room));
+        return static_cast<std::size_t>(source->sgetn(destination, wanted));
+    } catch (...) {
+        throw RuntimeError(ErrorNumber::DeviceIoError, "Device I/O error while reading file 1");
+    }
+}
+
+bool SequentialInput::fill()
+{
+    if (position_ < length_)
+        return true;
+    if (sourceExhausted_)
+        return false;
+    const std::size_t count = readFromSource(buffer_.data(), buffer_.size());
+    position_ = 0;
+    length_ = count;
+    if (count == 0)
+        sourceExhausted_ = true;
+    return count != 0;
+}
+
+void SequentialInput::skipSeparators()
+{
+    while (fill() && isSeparator(buffer_[position_]))
+        ++position_;
+}
+
+bool SequentialInput::atEnd()
+{
+    requireOpen();
+    skipSeparators();
+    return !fill();
+}
+
+std::int16_t SequentialInput::readInteger()
+{
+    requireOpen();
+    skipSeparators();
+    if (!fill())
+        throw RuntimeError(ErrorNumber::InputPastEnd, "Input past end of file");
+
+    // The value is scanned byte by byte without being stored, so its length
+    // costs time but no memory. The magnitude stops growing once it is out of
+    // range; the rest of the value is still consumed.
+    bool negative = false;
+    bool wellFormed = true;
+    bool first = true;
+    int digits = 0;
+    std::int32_t magnitude = 0;
+    while (fill()) {
+        const char c = buffer_[position_];
+        if (isSeparator(c))
+            break;
+        ++position_;
+        if (first && (c == '-' || c == '+')) {
+            negative = c == '-';
+        } else if (c >= '0' && c <= '9') {
+            ++digits;
+            if (magnitude <= 32768)
+                magnitude = magnitude * 10 + (c - '0');
+        } else {
+            wellFormed = false;
+        }
+        first = false;
+    }
+    if (!wellFormed || digits == 0)
+        throw RuntimeError(ErrorNumber::TypeMismatch, "Type mismatch: the value is not an integer");
+    const std::int32_t value = negative ? -magnitude : magnitude;
+    if (value < -32768 || value > 32767)
+        throw RuntimeError(ErrorNumber::Overflow, "Overflow: the value is outside -32768..32767");
+    return static_cast<std::int16_t>(value);
+}
+
+} // namespace dedurovaz

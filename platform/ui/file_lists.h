@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QEvent;
+class QListWidget;
+class QListWidgetItem;
+
+// The two lists through which the user picks a figure file: a directory list
+// that walks the directory tree and a file list that shows the files of one
+// directory. Both list names sorted without regard to case, and both leave out
+// hidden entries (names starting with "."), as the usual file dialogs do.
+namespace dedurovaz {
+
+// A directory list in the classic form: the open directory's ancestors from
+// the root down to it, each one step further in, then its subdirectories one
+// step further still. Double-clicking an entry, or pressing Enter on it, opens
+// that directory. path() is always an existing directory that could be read.
+//
+// changed() is emitted synchronously, inside the call, after every successful
+// setPath() and every directory the user opens (opening the directory that is
+// already open reads it again and counts as well). By the time it is emitted,
+// path() and the entries show the new directory. A directory that cannot be
+// read (no read or search permission) is listed but cannot be opened: trying
+// leaves everything as it was, with a beep.
+class DirectoryList : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DirectoryList(QWidget *parent = nullptr);
+
+    QString path() const { return path_; }
+    // Lists the directory and emits changed(). Returns false, and changes
+    // nothing, when the path does not name a directory that can be read.
+    // A relative path is taken from the current working directory; the path
+    // kept is absolute and clean, but symbolic links in it are not resolved.
+    bool setPath(const QString &path);
+
+signals:
+    void changed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void open(const QListWidgetItem *item);
+
+    QListWidget *list_ = nullptr;
+    QString path_;
+};
+
+// A file list: the regular files of one directory whose names match the
+// pattern. The pattern is one or more wildcards separated by ";" ("*.txt;*.dat"),
+// with "*", "?" and "[...]" as on a Linux shell, matched without regard to case
+// so that FIG.TXT is offered along with fig.txt. An empty pattern matches every
+// name. Directories, broken links, devices, pipes and sockets are not listed.
+//
+// doubleClicked() is emitted when the user double-clicks a file or presses
+// Enter on the selected one; fileName() then names it.
+class FileList : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FileList(QWidget *parent = nullptr);
+
+    QString path() const { return path_; }
+    // Lists the directory. Returns false, and changes nothing, when the path
+    // does not name a directory. A directory that cannot be read is accepted
+    // and lists no files.
+    bool setPath(const QString &path);
+
+    QString pattern() const { return pattern_; }
+    // Takes a new pattern and lists the directory again.
+    void setPattern(const QString &pattern);
+
+    // The selected file's name without its directory; empty when no file is
+    // selected. Listing a directory again clears the selection.
+    QString fileName() const;
+
+signals:
+    void doubleClicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void refill();
+
+    QListWidget *list_ = nullptr;
+    QString path_;
+    QString pattern_ = QStringLiteral("*");
+};
+
+// The directory the lists start in: the system's temporary directory, or
+// where that cannot be opened the user's home directory, or else the root.
+QString startDirectory();
+
+// A file's full path: the directory, the platform's separator, then the name.
+// The separator is always put in (once), so an empty name gives the
+// directory followed by a separator.
+QString joinPath(const QString &directory, const QString &fileName);
+
+} // namespace dedurovaz

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include "qimage_canvas.h"
+
+class QRegion;
+
+namespace dedurovaz {
+
+// A drawing surface: a widget whose whole client area is an image that the
+// program draws into (through canvas(), Cls and Print) and that the widget
+// only copies to the screen in paintEvent. The image survives being
+// covered, repainted and resized; a resize keeps the pixels and fills new
+// area with the background colour. Print writes one line in the widget's
+// font and foreground colour at the text position and then moves the text
+// position to the next line; Cls clears the image and puts the text
+// position back at the top left.
+class SurfaceWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SurfaceWidget(QWidget *parent = nullptr);
+
+    // The surface as the engine sees it; its size follows the widget.
+    Canvas &canvas() { return canvas_; }
+    const QImage &image() const { return canvas_.image(); }
+
+    QColor backColor() const { return backColor_; }
+    // A new background colour clears the surface to it.
+    void setBackColor(const QColor &colour);
+    QColor foreColor() const { return foreColor_; }
+    void setForeColor(const QColor &colour) { foreColor_ = colour; }
+
+    void cls();
+    void print(const QString &line);
+    QPoint textPosition() const { return textPosition_; }
+
+    // Copies the given part of the image to the screen now, not at the next
+    // turn of the event loop.
+    void present(const QRegion &changed);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QColor backColor_ = Qt::white;
+    QColor foreColor_ = Qt::black;
+    QImageCanvas canvas_;
+    QPoint textPosition_;
+};
+
+} // namespace dedurovaz

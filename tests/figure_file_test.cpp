@@ -1,0 +1,133 @@
+#include "figure_file.h"
+
+#include "temp_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace dedurovaz {
+
+void PrintTo(const FigureRecord &record, std::ostream *out)
+{
+    *out << '{' << record.points << ", " << record.x << ", " << record.y << ", " << record.radius << '}';
+}
+
+namespace {
+
+using testing::TempDirectory;
+
+constexpr const char *kExample = "5,100,120,40\n3,300,200,80\n";
+const FigureRecord kPentagon{5, 100, 120, 40};
+const FigureRecord kTriangle{3, 300, 200, 80};
+
+struct LoadCase {
+    const char *name;
+    std::string content;
+    int count;
+    LoadOutcome outcome;
+    std::vector<FigureRecord> records;
+    ErrorNumber error;
+};
+
+const LoadCase kLoadCases[] = {
+    {"example, count 2", kExample, 2, LoadOutcome::Complete, {kPentagon, kTriangle}, {}},
+    {"example, count 3", kExample, 3, LoadOutcome::Complete, {kPentagon, kTriangle}, {}},
+    {"example, count 1", kExample, 1, LoadOutcome::Complete, {kPentagon}, {}},
+    // The letter in the second record is never reached.
+    {"five records, count 1", "5,100,120,40\n3,x,200,80\n4,1,2,3\n6,4,5,6\n7,7,8,9\n", 1, LoadOutcome::Complete,
+     {kPentagon}, {}},
+    {"empty file", "", 5, LoadOutcome::Complete, {}, {}},
+    {"only line ends", "\r\n\r\n", 5, LoadOutcome::Complete, {}, {}},
+    {"a record of two values", "5,100,120,40\n3,300\n", 5, LoadOutcome::TooFewRecords, {kPentagon},
+     ErrorNumber::InputPastEnd},
+    {"a letter after one record", "5,100,120,40\n3,a,200,80\n", 5, LoadOutcome::Failed, {kPentagon},
+     ErrorNumber::TypeMismatch},
+    {"eight values on one line", "5,100,120,40,3,300,200,80", 2, LoadOutcome::Complete, {kPentagon, kTriangle}, {}},
+    {"a record over several lines", "5\n100\n120\n40 3 300\n200\n80", 2, LoadOutcome::Complete,
+     {kPentagon, kTriangle}, {}},
+    {"blanks, tabs and CRLF", "5 100\t120 ,40\r\n3\t300 200\r\n80\r\n", 2, LoadOutcome::Complete,
+     {kPentagon, kTriangle}, {}},
+    {"16-bit limits", "32767,-32768,0,-1", 1, LoadOutcome::Complete, {{32767, -32768, 0, -1}}, {}},
+    {"one above the top", "5,100,120,40,32768,1,1,1", 2, LoadOutcome::Failed, {kPentagon}, ErrorNumber::Overflow},
+    {"one below the bottom", "-32769,1,1,1", 2, LoadOutcome::Failed, {}, ErrorNumber::Overflow},
+    {"values are not range-checked here", "-3,1000,-100,0", 1, LoadOutcome::Complete, {{-3, 1000, -100, 0}}, {}},
+};
+
+TEST(FigureFile, LoadsWholeRecordsUpToTheCount)
+{
+    TempDirectory directory;
+    const int descriptorsBefore = testing::openDescriptorCount();
+    for (const LoadCase &c : kLoadCases) {
+        SCOPED_TRACE(c.name);
+        const LoadResult result = readFigureFile(directory.write("figures.txt", c.content), c.count);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.records, c.records);
+        if (c.outcome != LoadOutcome::Complete) {
+            EXPECT_EQ(result.error, c.error);
+        }
+    }
+    // Every way out of a load closed the file.
+    EXPECT_EQ(testing::openDescriptorCount(), descriptorsBefore);
+}
+
+TEST(FigureFile, AFileThatCannotBeOpenedFails)
+{
+    TempDirectory directory;
+    const auto removed = directory.write("removed.txt", kExample);
+    std::filesystem::remove(removed);
+
+    struct Case {
+        const char *name;
+        std::filesystem::path path;
+        ErrorNumber error;
+    };
+    const Case cases[] = {
+        {"a file removed before the load", removed, ErrorNumber::FileNotFound},
+        {"a directory", directory.path(), ErrorNumber::PathFileAccessError},
+        {"an empty path", "", ErrorNumber::BadFileName},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const LoadResult result = readFigureFile(c.path, 2);
+        EXPECT_EQ(result.outcome, LoadOutcome::Failed);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_TRUE(result.records.empty());
+    }
+}
+
+TEST(FigureFile, AnUnreadableFileFails)
+{
+    if (!testing::permissionsAreEnforced())
+        GTEST_SKIP() << "running as the superuser, who may read any file";
+    TempDirectory directory;
+    const auto file = directory.write("secret.txt", kExample);
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    const LoadResult result = readFigureFile(file, 2);
+    EXPECT_EQ(result.outcome, LoadOutcome::Failed);
+    EXPECT_EQ(result.error, ErrorNumber::PermissionDenied);
+    EXPECT_TRUE(result.records.empty());
+}
+
+TEST(FigureFile, AFailedLoadLeavesNothingBehindForTheNext)
+{
+    TempDirectory directory;
+    const auto bad = directory.write("bad.txt", "5,100,120,40\n3,a,200,80\n");
+    const auto good = directory.write("good.txt", kExample);
+    EXPECT_EQ(readFigureFile(bad, 2).outcome, LoadOutcome::Failed);
+    const LoadResult result = readFigureFile(good, 2);
+    EXPECT_EQ(result.outcome, LoadOutcome::Complete);
+    EXPECT_EQ(result.records, (std::vector<FigureRecord>{kPentagon, kTriangle}));
+}
+
+TEST(FigureFile, MessagesAreExact)
+{
+    EXPECT_EQ(loadMessage(LoadOutcome::Complete), "");
+    EXPECT_EQ(loadMessage(LoadOutcome::TooFewRecords), "file has too few records or wrong format. Aborting load");
+    EXPECT_EQ(loadMessage(LoadOutcome::Failed), "Unknown problem.  Quitting.");
+}
+
+} // namespace
+} // namespace dedurovaz

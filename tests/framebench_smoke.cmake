@@ -1,0 +1,62 @@
+# Smoke check of the headless frame runner, run as
+#   cmake -DFRAMEBENCH=<path> -P framebench_smoke.cmake
+# It runs a few short traced runs and checks the shape of the output, that a
+# seed repeats a run, and that bad options are refused with exit status 2.
+
+function(run_bench out_var rc_var)
+  execute_process(COMMAND ${FRAMEBENCH} ${ARGN}
+                  OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE rc)
+  set(${out_var} "${output}" PARENT_SCOPE)
+  set(${rc_var} "${rc}" PARENT_SCOPE)
+endfunction()
+
+function(count_lines out_var text regex)
+  string(REGEX MATCHALL "${regex}" found "${text}")
+  list(LENGTH found n)
+  set(${out_var} ${n} PARENT_SCOPE)
+endfunction()
+
+set(traced --frames 5 --trace --seed 1 --figures 3 --size 800x600)
+run_bench(first rc ${traced})
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "traced run failed with ${rc}")
+endif()
+count_lines(setups "${first}" "(^|\n)setup figure=[0-9]+ npts=")
+count_lines(frames "${first}" "(^|\n)frame=[0-9]+ figure=[0-9]+ cx=")
+count_lines(all "${first}" "\n")
+if(NOT setups EQUAL 3 OR NOT frames EQUAL 15 OR NOT all EQUAL 18)
+  message(FATAL_ERROR "expected 3 setup and 15 frame lines, got ${setups} and ${frames} of ${all}:\n${first}")
+endif()
+if(NOT first MATCHES "\nframe=5 figure=3 cx=[0-9]+ cy=[0-9]+ rad=[0-9]+ raddir=-?1 movedir=[0-9]+ ang=[0-9.]+\n$")
+  message(FATAL_ERROR "the last line is not frame 5 of figure 3:\n${first}")
+endif()
+
+run_bench(second rc ${traced})
+if(NOT first STREQUAL second)
+  message(FATAL_ERROR "the same seed gave two different runs")
+endif()
+
+# Rotation off takes the same draws, so only rotstep differs at set-up.
+run_bench(still rc ${traced} --rotate no)
+string(REGEX MATCHALL "setup[^\n]*" setup_on "${first}")
+string(REGEX MATCHALL "setup[^\n]*" setup_off "${still}")
+string(REGEX REPLACE "rotstep=-?[0-9]+" "rotstep=?" setup_on "${setup_on}")
+string(REGEX REPLACE "rotstep=0" "rotstep=?" setup_off "${setup_off}")
+if(NOT setup_on STREQUAL setup_off)
+  message(FATAL_ERROR "rotation off changed the figures:\n${setup_on}\n${setup_off}")
+endif()
+
+foreach(bad "--figures;31" "--size;10" "--rotate;maybe" "--frames;0" "--seconds;abc" "--nonsense")
+  run_bench(ignored rc ${bad})
+  if(NOT rc EQUAL 2)
+    message(FATAL_ERROR "framebench ${bad} gave exit status ${rc}, not 2")
+  endif()
+endforeach()
+
+run_bench(help rc --help)
+foreach(option --size --seed --figures --rotate --move --dilate --frames --seconds --manual --trace --help)
+  string(FIND "${help}" "${option}" at)
+  if(NOT rc EQUAL 0 OR at EQUAL -1)
+    message(FATAL_ERROR "--help does not document ${option}")
+  endif()
+endforeach()

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Smoke test of the real program under a real X server: the window shows
+# the pale yellow title on the dark purple surface and the settings panel,
+# and a real click on "Click to start" gets figures drawn.
+# Usage: xvfb_smoke.sh path/to/dedurovaz
+set -uo pipefail
+
+program=${1:?usage: xvfb_smoke.sh path/to/dedurovaz}
+for tool in Xvfb xdotool import convert; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    if [ "$tool" = Xvfb ]; then
+      echo "SKIP: Xvfb is not installed (package xvfb), so there is no X server to test under"
+      exit 77
+    fi
+    echo "FAIL: $tool is missing (packages xdotool, imagemagick)"
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# A display number nobody uses: Xvfb writes the one it took to the file
+# descriptor given with -displayfd.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+exec 3>&-
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+"$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Dedurovaz$' | head -n1)
+[ -n "$window" ] || fail "no window named Dedurovaz appeared: $(cat "$work/program.log")"
+sleep 1
+
+# Counts the pixels of one colour in a part of the screen.
+count_colour() { # x y width height "r,g,b"
+  import -window root -crop "$3x$4+$1+$2" +repage "$work/part.png" || return 1
+  convert "$work/part.png" -fill black +opaque "rgb($5)" -fill white -opaque "rgb($5)" \
+    -format '%[fx:mean*w*h]' info: | cut -d. -f1
+}
+
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT on display $DISPLAY"
+[ "$WIDTH" -ge 1200 ] && [ "$HEIGHT" -ge 700 ] || fail "the window is not maximised: ${WIDTH}x$HEIGHT"
+
+title=$(count_colour "$X" "$Y" 700 30 "255,255,192")
+surface=$(count_colour $((X + 400)) $((Y + 200)) 400 400 "64,0,64")
+start_button=$(count_colour $((X + 32)) $((Y + 400)) 105 33 "255,128,128")
+echo "title pixels $title, surface pixels $surface, start button pixels $start_button"
+[ "${title:-0}" -gt 100 ] || fail "no pale yellow title line at the top left"
+[ "${surface:-0}" -gt 150000 ] || fail "no dark purple surface"
+[ "${start_button:-0}" -gt 1000 ] || fail "no start button in its colour at its place"
+
+# A real click through the X server on "Click to start".
+xdotool mousemove --window "$window" $((32 + 52)) $((400 + 16)) click 1
+sleep 1
+
+# Figures: colours other than the surface's, the panel's and the title's
+# right of the panel.
+import -window root -crop "$((WIDTH - 400))x$((HEIGHT))+$((X + 400))+$Y" +repage "$work/run.png"
+others=$(convert "$work/run.png" -fill black -opaque "rgb(64,0,64)" -fill white +opaque black \
+  -format '%[fx:mean*w*h]' info: | cut -d. -f1)
+echo "figure pixels right of the panel $others"
+[ "${others:-0}" -gt 50 ] || fail "no figures drawn after the click"
+
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null
+program_pid=
+echo "PASS"
