@@ -78,15 +78,33 @@ echo "title pixels $title, surface pixels $surface, start button pixels $start_b
 xdotool mousemove --window "$window" $((32 + 52)) $((400 + 16)) click 1
 sleep 1
 
-# Figures: colours other than the surface's, the panel's and the title's
-# right of the panel.
-import -window root -crop "$((WIDTH - 400))x$((HEIGHT))+$((X + 400))+$Y" +repage "$work/run.png"
+# The panel has gone and figures are drawn: pixels of other colours than
+# the surface's (the panel's own colours are no longer on the screen).
+start_button=$(count_colour $((X + 32)) $((Y + 400)) 105 33 "255,128,128")
+[ "${start_button:-0}" -eq 0 ] || fail "the start button is still shown during the run"
+import -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage "$work/run.png"
 others=$(convert "$work/run.png" -fill black -opaque "rgb(64,0,64)" -fill white +opaque black \
   -format '%[fx:mean*w*h]' info: | cut -d. -f1)
-echo "figure pixels right of the panel $others"
+echo "figure pixels $others"
 [ "${others:-0}" -gt 50 ] || fail "no figures drawn after the click"
 
-kill "$program_pid"
-wait "$program_pid" 2>/dev/null
-program_pid=
+# The close box in the first half of the run (the run time is 5 s): the
+# program must end within about a frame, not at half time.
+if command -v python3 >/dev/null 2>&1; then
+  python3 "$(dirname "$0")/close_window.py" "$window" || fail "could not send the close request"
+  for _ in $(seq 10); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$program_pid" 2>/dev/null; then
+    fail "the program did not end within 1 s of the close request in the first half of a run"
+  fi
+  wait "$program_pid"
+  status=$?
+  program_pid=
+  [ "$status" -eq 0 ] || fail "the program ended with status $status after the close request"
+  echo "closed during the run: the program ended"
+else
+  echo "python3 is missing: the close box was not tried"
+fi
 echo "PASS"

@@ -1,0 +1,372 @@
+#include "main_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
+
+#include "frame_loop.h"
+#include "message_service.h"
+#include "numeric.h"
+#include "random_source.h"
+#include "runtime_error.h"
+#include "window_run_host.h"
+
+namespace dedurovaz {
+
+namespace {
+
+const QColor kBackColor(64, 0, 64);
+const QColor kForeColor(255, 255, 192);
+const QString kRedButtonStyle = QStringLiteral(
+    "QPushButton { background-color: rgb(255, 128, 128); border: 2px outset rgb(255, 176, 176); }"
+    "QPushButton:pressed { border-style: inset; }"
+    "QPushButton:focus { border-color: rgb(96, 32, 32); }");
+
+QFont windowFont()
+{
+    QFont font(QStringLiteral("Sans Serif"), 12, QFont::Bold);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+QFont smallBoldFont()
+{
+    QFont font = windowFont();
+    font.setPointSizeF(9.75);
+    return font;
+}
+
+// The panel's controls keep the toolkit's own colours; the labels and
+// frames are filled so that they stand out from the surface as boxes.
+template <typename T>
+T *filled(T *widget)
+{
+    widget->setAutoFillBackground(true);
+    return widget;
+}
+
+QLineEdit *textBox(const QString &text, QWidget *parent)
+{
+    auto *box = new QLineEdit(parent);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->setMaxLength(3);
+    box->setText(text);
+    return box;
+}
+
+QLabel *tableLabel(const QString &caption, QWidget *parent)
+{
+    auto *label = filled(new QLabel(caption, parent));
+    label->setFont(smallBoldFont());
+    return label;
+}
+
+QLineEdit *tableBox(QWidget *parent)
+{
+    auto *box = textBox(QString(), parent);
+    box->setFont(smallBoldFont());
+    return box;
+}
+
+// A whole number read from a box, or the fallback when the box holds
+// anything else. The entry checks keep the boxes valid while the panel is
+// shown; reading them defensively keeps a run safe whatever they hold.
+std::int16_t readBox(const QLineEdit &box, std::int16_t fallback, int minimum, int maximum)
+{
+    try {
+        const std::int16_t value = textToInt16(box.text().toStdString());
+        return value >= minimum && value <= maximum ? value : fallback;
+    } catch (const RuntimeError &) {
+        return fallback;
+    }
+}
+
+} // namespace
+
+const QString &MainWindow::title()
+{
+    static const QString text = QStringLiteral("Make moving, rotating, dilating/shrinking regular polygons");
+    return text;
+}
+
+MainWindow::MainWindow(MessageService &messages, QWidget *parent)
+    : QWidget(parent),
+      messages_(messages),
+      lblFigI(QStringLiteral("lblFigI"), *tableLabel(QStringLiteral("Fig 1"), this)),
+      txtPts(QStringLiteral("txtPts"), *tableBox(this)),
+      txtX(QStringLiteral("txtX"), *tableBox(this)),
+      txtY(QStringLiteral("txtY"), *tableBox(this)),
+      txtRad(QStringLiteral("txtRad"), *tableBox(this))
+{
+    setWindowTitle(QStringLiteral("Dedurovaz"));
+    setFont(windowFont());
+    surface_->setObjectName(QStringLiteral("surface"));
+    surface_->setBackColor(kBackColor);
+    surface_->setForeColor(kForeColor);
+
+    frGeneration = filled(new QGroupBox(QStringLiteral("Generation method"), this));
+    optGenAut = new QRadioButton(QStringLiteral("Automatic"), frGeneration);
+    optGenMan = new QRadioButton(QStringLiteral("Manual"), frGeneration);
+    frRotation = filled(new QGroupBox(QStringLiteral("Rotation"), this));
+    optRotYes = new QRadioButton(QStringLiteral("Yes"), frRotation);
+    optRotNo = new QRadioButton(QStringLiteral("No"), frRotation);
+    frMovement = filled(new QGroupBox(QStringLiteral("Movement"), this));
+    optMovYes = new QRadioButton(QStringLiteral("Yes"), frMovement);
+    optMovNo = new QRadioButton(QStringLiteral("No"), frMovement);
+    frDilate = filled(new QGroupBox(QStringLiteral("Dilate/Shrink"), this));
+    optDilYes = new QRadioButton(QStringLiteral("Yes"), frDilate);
+    optDilNo = new QRadioButton(QStringLiteral("No"), frDilate);
+    lblNumFigs = filled(new QLabel(QStringLiteral("Number of &figures"), this));
+    txtNumfigs = textBox(QStringLiteral("1"), this);
+    vsNumFigs = new QScrollBar(Qt::Vertical, this);
+    lblRunTime = filled(new QLabel(QStringLiteral("&Runtime (secs)"), this));
+    txtRunTime = textBox(QStringLiteral("5"), this);
+    cmdStart = new CaptionButton(QStringLiteral("&Click to start"), this);
+    cmdBye = new CaptionButton(QStringLiteral("&Bye bye!"), this);
+    cmdBored = new CaptionButton(QStringLiteral("I'm &Bored now"), this);
+    lblPts = tableLabel(QStringLiteral("#pts"), this);
+    lblX = tableLabel(QStringLiteral("X"), this);
+    lblY = tableLabel(QStringLiteral("Y"), this);
+    lblRadius = tableLabel(QStringLiteral("Radius"), this);
+    cmdFileIO = new CaptionButton(QStringLiteral("&Load from File"), this);
+
+    placeControls();
+    setFocusOrder();
+
+    connect(cmdStart, &QPushButton::clicked, this, &MainWindow::cmdStartClick);
+    connect(cmdBye, &QPushButton::clicked, this, &MainWindow::cmdByeClick);
+    connect(cmdBored, &QPushButton::clicked, this, &MainWindow::cmdBoredClick);
+
+    // The design client area; the load maximises the window.
+    resize(737, 479);
+    surface_->setGeometry(rect());
+}
+
+void MainWindow::placeControls()
+{
+    const auto place = [](QWidget *control, const char *name, int left, int top, int width, int height) {
+        control->setObjectName(QString::fromLatin1(name));
+        control->setGeometry(left, top, width, height);
+    };
+    place(frGeneration, "frGeneration", 32, 32, 305, 57);
+    place(optGenAut, "optGenAut", 16, 16, 105, 33);
+    place(optGenMan, "optGenMan", 168, 16, 81, 33);
+    place(frRotation, "frRotation", 32, 104, 305, 57);
+    place(optRotYes, "optRotYes", 16, 16, 81, 33);
+    place(optRotNo, "optRotNo", 168, 16, 81, 33);
+    place(frMovement, "frMovement", 32, 176, 305, 57);
+    place(optMovYes, "optMovYes", 16, 16, 81, 33);
+    place(optMovNo, "optMovNo", 168, 16, 81, 33);
+    place(frDilate, "frDilate", 32, 248, 305, 57);
+    place(optDilYes, "optDilYes", 16, 16, 81, 33);
+    place(optDilNo, "optDilNo", 168, 16, 81, 33);
+    place(lblNumFigs, "lblNumFigs", 32, 320, 161, 25);
+    place(txtNumfigs, "txtNumfigs", 216, 320, 33, 27);
+    place(vsNumFigs, "vsNumFigs", 256, 320, 17, 25);
+    place(lblRunTime, "lblRunTime", 32, 360, 161, 25);
+    place(txtRunTime, "txtRunTime", 208, 360, 41, 25);
+    place(cmdStart, "cmdStart", 32, 400, 105, 33);
+    place(cmdBye, "cmdBye", 32, 440, 105, 33);
+    place(cmdBored, "cmdBored", 0, 0, 81, 49);
+    place(lblPts, "lblPts", 384, 32, 41, 25);
+    place(lblX, "lblX", 432, 32, 41, 25);
+    place(lblY, "lblY", 480, 32, 41, 25);
+    place(lblRadius, "lblRadius", 528, 32, 49, 25);
+    place(&lblFigI.at(0), "lblFigI", 344, 64, 41, 25);
+    place(&txtPts.at(0), "txtPts", 384, 64, 41, 25);
+    place(&txtX.at(0), "txtX", 432, 64, 41, 25);
+    place(&txtY.at(0), "txtY", 480, 64, 41, 25);
+    place(&txtRad.at(0), "txtRad", 528, 64, 41, 25);
+    place(cmdFileIO, "cmdFileIO", 416, 96, 81, 33);
+
+    for (QRadioButton *option : {optGenAut, optGenMan, optRotYes, optRotNo, optMovYes, optMovNo, optDilYes, optDilNo})
+        option->setFont(smallBoldFont());
+    optGenAut->setChecked(true);
+    optRotYes->setChecked(true);
+    optMovYes->setChecked(true);
+    optDilYes->setChecked(true);
+
+    lblNumFigs->setBuddy(txtNumfigs);
+    lblRunTime->setBuddy(txtRunTime);
+    for (QLabel *heading : {lblPts, lblX, lblY, lblRadius})
+        heading->setAlignment(Qt::AlignCenter);
+
+    vsNumFigs->setRange(1, 100);
+    vsNumFigs->setValue(1);
+    vsNumFigs->setSingleStep(1);
+    vsNumFigs->setFocusPolicy(Qt::StrongFocus);
+
+    for (CaptionButton *button : {cmdStart, cmdBye, cmdBored, cmdFileIO})
+        button->setFont(smallBoldFont());
+    cmdStart->setStyleSheet(kRedButtonStyle);
+    cmdBye->setStyleSheet(kRedButtonStyle);
+
+    for (QWidget *hidden : std::initializer_list<QWidget *>{cmdBye, cmdBored, lblPts, lblX, lblY, lblRadius,
+                                                           &lblFigI.at(0), &txtPts.at(0), &txtX.at(0),
+                                                           &txtY.at(0), &txtRad.at(0), cmdFileIO})
+        hidden->hide();
+}
+
+void MainWindow::setFocusOrder()
+{
+    // The controls that can take the focus, in the design's focus order.
+    // Frames and labels take no focus; a label's access key goes to its
+    // buddy instead.
+    const std::initializer_list<QWidget *> order = {
+        optGenMan, optGenAut,   optRotNo,    optRotYes,  optMovNo,   optMovYes,   optDilNo,
+        optDilYes, txtNumfigs,  txtRunTime,  cmdBye,     &txtPts.at(0), &txtX.at(0), &txtY.at(0),
+        &txtRad.at(0), cmdStart, cmdFileIO,  vsNumFigs,  cmdBored,
+    };
+    QWidget *previous = nullptr;
+    for (QWidget *control : order) {
+        if (previous != nullptr)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
+void MainWindow::load()
+{
+    // Without a window manager a request to maximise does nothing, so the
+    // window is first given the screen's available area; a window manager
+    // then maximises it as usual.
+    if (const QScreen *screen = this->screen())
+        setGeometry(screen->availableGeometry());
+    showMaximized();
+    surface_->print(title());
+    vsNumFigs->setMaximum(30);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // The running loop still uses the window and its surface, so nothing
+    // is destroyed here: the run sees the flag at its next frame and
+    // unwinds, and the program ends once the click handler has returned.
+    if (running_)
+        closedDuringRun_ = true;
+    event->accept();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    surface_->setGeometry(QRect(QPoint(0, 0), event->size()));
+    QWidget::resizeEvent(event);
+}
+
+void MainWindow::cmdStartClick()
+{
+    cmdBye->hide();
+    if (!clicks) {
+        if (optGenMan->isChecked())
+            checkmanual();
+        for (QWidget *control : std::initializer_list<QWidget *>{cmdStart, frGeneration, frMovement, frRotation,
+                                                                 frDilate, lblNumFigs, lblRunTime, txtNumfigs,
+                                                                 txtRunTime, vsNumFigs})
+            control->hide();
+        std::int16_t runTime = readBox(*txtRunTime, 5, 1, 999);
+        animate(runTime);
+        if (closedDuringRun_) {
+            QCoreApplication::quit();
+            return;
+        }
+    } else {
+        surface_->cls();
+        surface_->print(title());
+        for (QWidget *control : std::initializer_list<QWidget *>{frGeneration, frMovement, frRotation, frDilate,
+                                                                 lblNumFigs, lblRunTime, txtNumfigs, txtRunTime,
+                                                                 vsNumFigs, cmdStart})
+            control->show();
+        cmdStart->setText(QStringLiteral("&Click to start"));
+        if (optGenMan->isChecked()) {
+            std::int16_t count = readBox(*txtNumfigs, 1, 1, kMaxFigures);
+            showrows(count);
+        }
+    }
+    clicks = !clicks;
+}
+
+void MainWindow::cmdByeClick()
+{
+    close();
+    QCoreApplication::quit();
+}
+
+void MainWindow::cmdBoredClick()
+{
+    bored = true;
+}
+
+void MainWindow::animate(std::int16_t &runTime)
+{
+    surface_->cls();
+    WindowRunHost host(*surface_, {*cmdStart, *cmdBye, *cmdBored}, bored, closedDuringRun_);
+    SeededRandom random(static_cast<std::uint64_t>(host.clock().now().secondsSinceMidnight()));
+    // A run's figures are some tens of kilobytes: kept off the stack.
+    auto figures = std::make_unique<FigureSet>();
+    fillTables(*figures);
+    const RunSettings settings = readSettings();
+    if (settings.manual) {
+        const std::vector<ManualFigure> rows = readManualRows(settings.figs);
+        generateManual(*figures, settings, rows, random);
+        std::int16_t count = settings.figs;
+        hiderows(count);
+        surface_->cls();
+    } else {
+        generateAutomatic(*figures, settings, random, surface_->canvas());
+    }
+
+    running_ = true;
+    framesOfLastRun_ = runFrames(*figures, settings, runTime, surface_->canvas(), host);
+    running_ = false;
+}
+
+RunSettings MainWindow::readSettings() const
+{
+    RunSettings settings;
+    settings.manual = optGenMan->isChecked();
+    settings.rotationStep = optRotYes->isChecked() ? 3 : 0;
+    settings.movement = optMovYes->isChecked();
+    settings.dilate = optDilYes->isChecked();
+    settings.figs = readBox(*txtNumfigs, 1, 1, kMaxFigures);
+    return settings;
+}
+
+std::vector<ManualFigure> MainWindow::readManualRows(int count) const
+{
+    // checkmanual has put valid numbers into every row before a Manual run;
+    // a row that is missing or an entry that is not a number still gets the
+    // same defaults checkmanual would write, so a run never fails here.
+    const ManualFigure defaults;
+    const auto entry = [](const ControlArray<QLineEdit> &boxes, int row, std::int16_t fallback) {
+        return boxes.isLoaded(row) ? readBox(boxes.at(row), fallback, -32768, 32767) : fallback;
+    };
+    std::vector<ManualFigure> rows;
+    for (int row = 0; row < count; ++row) {
+        rows.push_back(ManualFigure{entry(txtPts, row, defaults.points), entry(txtX, row, defaults.x),
+                                    entry(txtY, row, defaults.y), entry(txtRad, row, defaults.radius)});
+    }
+    return rows;
+}
+
+void MainWindow::checkmanual()
+{
+    // The manual table fills this in: it checks every row before a Manual run.
+}
+
+void MainWindow::showrows(std::int16_t &count)
+{
+    (void)count; // The manual table fills this in: it shows the headings, cmdFileIO and rows 0 to count - 1.
+}
+
+void MainWindow::hiderows(std::int16_t &count)
+{
+    (void)count; // The manual table fills this in: it hides the headings, cmdFileIO, the lists and the rows.
+}
+
+} // namespace dedurovaz

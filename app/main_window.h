@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QWidget>
+
+#include "caption_button.h"
+#include "control_array.h"
+#include "figure_set.h"
+#include "generation.h"
+#include "surface_widget.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QScrollBar;
+
+namespace dedurovaz {
+
+class MessageService;
+
+// The program's one window, "Dedurovaz": a drawing surface over the whole
+// client area with the settings panel and the manual table placed on it,
+// and the run cycle that the start button drives. A click on the start
+// button runs a whole animation inside its handler and the next one brings
+// the settings panel back. Every control carries its design name as its
+// object name. Closing the window during a run ends the run at the next
+// frame and then the program.
+class MainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(MessageService &messages, QWidget *parent = nullptr);
+
+    // The load of the window: maximised, shown, the title line printed and
+    // the scroll bar limited to 30.
+    void load();
+
+    // Frames shown by the last run, for measuring the pacing.
+    long framesOfLastRun() const { return framesOfLastRun_; }
+
+    static const QString &title();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeControls();
+    void setFocusOrder();
+
+    void cmdStartClick();
+    void cmdByeClick();
+    void cmdBoredClick();
+
+    void animate(std::int16_t &runTime);
+    RunSettings readSettings() const;
+    std::vector<ManualFigure> readManualRows(int count) const;
+
+    // The manual table's procedures; the manual table fills them.
+    void checkmanual();
+    void showrows(std::int16_t &count);
+    void hiderows(std::int16_t &count);
+
+    MessageService &messages_;
+
+    // Declared in stacking order: the surface lowest, the controls above it.
+    SurfaceWidget *surface_ = new SurfaceWidget(this);
+
+    QGroupBox *frGeneration;
+    QRadioButton *optGenAut;
+    QRadioButton *optGenMan;
+    QGroupBox *frRotation;
+    QRadioButton *optRotYes;
+    QRadioButton *optRotNo;
+    QGroupBox *frMovement;
+    QRadioButton *optMovYes;
+    QRadioButton *optMovNo;
+    QGroupBox *frDilate;
+    QRadioButton *optDilYes;
+    QRadioButton *optDilNo;
+    QLabel *lblNumFigs;
+    QLineEdit *txtNumfigs;
+    QScrollBar *vsNumFigs;
+    QLabel *lblRunTime;
+    QLineEdit *txtRunTime;
+    CaptionButton *cmdStart;
+    CaptionButton *cmdBye;
+    CaptionButton *cmdBored;
+    QLabel *lblPts;
+    QLabel *lblX;
+    QLabel *lblY;
+    QLabel *lblRadius;
+    ControlArray<QLabel> lblFigI;
+    ControlArray<QLineEdit> txtPts;
+    ControlArray<QLineEdit> txtX;
+    ControlArray<QLineEdit> txtY;
+    ControlArray<QLineEdit> txtRad;
+    CaptionButton *cmdFileIO;
+
+    bool bored = false;
+    // Only the parity of the start button's clicks matters: false while the
+    // next click starts a run.
+    bool clicks = false;
+    bool running_ = false;
+    bool closedDuringRun_ = false;
+    long framesOfLastRun_ = 0;
+};
+
+} // namespace dedurovaz
