@@ -48,6 +48,8 @@ public:
     void resize(QSize size);
 
     const QImage &image() const { return image_; }
+    // For drawing with QPainter (text) straight onto the surface.
+    QImage &image() { return image_; }
 
 private:
     Colour backColor_ = 0;

@@ -40,34 +40,15 @@ void SurfaceWidget::cls()
 
 void SurfaceWidget::print(const QString &line)
 {
-    // The text is rendered over a copy of the pixels it covers, and every
-    // pixel that changed is then set on the canvas, so antialiased edges
-    // blend with whatever was drawn there before.
-    const QImage &image = canvas_.image();
+    QImage &image = canvas_.image();
     const QFontMetrics metrics(font(), &image);
-    const QRect area = QRect(textPosition_, QSize(metrics.horizontalAdvance(line) + metrics.height(), metrics.height()))
-                           .intersected(image.rect());
-    if (!area.isEmpty()) {
-        QImage patch = image.copy(area);
-        {
-            QPainter painter(&patch);
-            painter.setFont(font());
-            painter.setPen(foreColor_);
-            painter.drawText(textPosition_.x() - area.x(), textPosition_.y() - area.y() + metrics.ascent(), line);
-        }
-        for (int y = 0; y < area.height(); ++y) {
-            const auto *after = reinterpret_cast<const QRgb *>(patch.constScanLine(y));
-            const auto *before = reinterpret_cast<const QRgb *>(image.constScanLine(area.y() + y)) + area.x();
-            for (int x = 0; x < area.width(); ++x) {
-                if (after[x] != before[x]) {
-                    const auto px = static_cast<float>(area.x() + x);
-                    const auto py = static_cast<float>(area.y() + y);
-                    canvas_.line(px, py, px, py, rgb(qRed(after[x]), qGreen(after[x]), qBlue(after[x])));
-                }
-            }
-        }
-        update(area);
+    {
+        QPainter painter(&image);
+        painter.setFont(font());
+        painter.setPen(foreColor_);
+        painter.drawText(textPosition_.x(), textPosition_.y() + metrics.ascent(), line);
     }
+    update(QRect(textPosition_, QSize(metrics.horizontalAdvance(line) + metrics.height(), metrics.height())));
     textPosition_ = QPoint(0, textPosition_.y() + metrics.height());
 }
 
