@@ -10,7 +10,9 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include "all_digits.h"
 #include "frame_loop.h"
+#include "manual_check.h"
 #include "message_service.h"
 #include "numeric.h"
 #include "random_source.h"
@@ -60,20 +62,6 @@ QLineEdit *textBox(const QString &text, QWidget *parent)
     return box;
 }
 
-QLabel *tableLabel(const QString &caption, QWidget *parent)
-{
-    auto *label = filled(new QLabel(caption, parent));
-    label->setFont(smallBoldFont());
-    return label;
-}
-
-QLineEdit *tableBox(QWidget *parent)
-{
-    auto *box = textBox(QString(), parent);
-    box->setFont(smallBoldFont());
-    return box;
-}
-
 // A whole number read from a box, or the fallback when the box holds
 // anything else. The entry checks keep the boxes valid while the panel is
 // shown; reading them defensively keeps a run safe whatever they hold.
@@ -87,6 +75,13 @@ std::int16_t readBox(const QLineEdit &box, std::int16_t fallback, int minimum, i
     }
 }
 
+// The widget that really takes the focus for a control: the lists hand it
+// on to the list inside them, and the focus chain must hold that one.
+QWidget *focusTarget(QWidget *control)
+{
+    return control->focusProxy() != nullptr ? control->focusProxy() : control;
+}
+
 } // namespace
 
 const QString &MainWindow::title()
@@ -98,11 +93,12 @@ const QString &MainWindow::title()
 MainWindow::MainWindow(MessageService &messages, QWidget *parent)
     : QWidget(parent),
       messages_(messages),
-      lblFigI(QStringLiteral("lblFigI"), *tableLabel(QStringLiteral("Fig 1"), this)),
-      txtPts(QStringLiteral("txtPts"), *tableBox(this)),
-      txtX(QStringLiteral("txtX"), *tableBox(this)),
-      txtY(QStringLiteral("txtY"), *tableBox(this)),
-      txtRad(QStringLiteral("txtRad"), *tableBox(this))
+      table_(*this, smallBoldFont()),
+      fileChooser_(*this, messages_, [this] { return int{count()}; },
+                   [this](int row) {
+                       return FigureFileChooser::RowBoxes{&table_.txtPts().at(row), &table_.txtX().at(row),
+                                                          &table_.txtY().at(row), &table_.txtRad().at(row)};
+                   })
 {
     setWindowTitle(QStringLiteral("Dedurovaz"));
     setFont(windowFont());
@@ -130,11 +126,6 @@ MainWindow::MainWindow(MessageService &messages, QWidget *parent)
     cmdStart = new CaptionButton(QStringLiteral("&Click to start"), this);
     cmdBye = new CaptionButton(QStringLiteral("&Bye bye!"), this);
     cmdBored = new CaptionButton(QStringLiteral("I'm &Bored now"), this);
-    lblPts = tableLabel(QStringLiteral("#pts"), this);
-    lblX = tableLabel(QStringLiteral("X"), this);
-    lblY = tableLabel(QStringLiteral("Y"), this);
-    lblRadius = tableLabel(QStringLiteral("Radius"), this);
-    cmdFileIO = new CaptionButton(QStringLiteral("&Load from File"), this);
 
     placeControls();
     setFocusOrder();
@@ -142,6 +133,24 @@ MainWindow::MainWindow(MessageService &messages, QWidget *parent)
     connect(cmdStart, &QPushButton::clicked, this, &MainWindow::cmdStartClick);
     connect(cmdBye, &QPushButton::clicked, this, &MainWindow::cmdByeClick);
     connect(cmdBored, &QPushButton::clicked, this, &MainWindow::cmdBoredClick);
+    connect(&table_.cmdFileIO(), &QPushButton::clicked, this, [this] { fileChooser_.cmdFileIOClick(); });
+    table_.setListHider([this] { fileChooser_.hideLists(); });
+    // Both signals come synchronously, inside the assignment that causes
+    // them, so the three handlers nest as they drive each other. Neither
+    // comes for an assignment that changes nothing.
+    connect(txtNumfigs, &QLineEdit::textChanged, this, &MainWindow::txtNumfigsChange);
+    connect(txtRunTime, &QLineEdit::textChanged, this, &MainWindow::txtRunTimeChange);
+    connect(vsNumFigs, &QScrollBar::valueChanged, this, &MainWindow::vsNumFigsChange);
+    // toggled(true) comes only when the choice changes to the option, so a
+    // click on the option already chosen leaves the table alone.
+    connect(optGenMan, &QRadioButton::toggled, this, [this](bool chosen) {
+        if (chosen)
+            optGenManClick();
+    });
+    connect(optGenAut, &QRadioButton::toggled, this, [this](bool chosen) {
+        if (chosen)
+            optGenAutClick();
+    });
 
     // The design client area; the load maximises the window.
     resize(737, 479);
@@ -174,16 +183,6 @@ void MainWindow::placeControls()
     place(cmdStart, "cmdStart", 32, 400, 105, 33);
     place(cmdBye, "cmdBye", 32, 440, 105, 33);
     place(cmdBored, "cmdBored", 0, 0, 81, 49);
-    place(lblPts, "lblPts", 384, 32, 41, 25);
-    place(lblX, "lblX", 432, 32, 41, 25);
-    place(lblY, "lblY", 480, 32, 41, 25);
-    place(lblRadius, "lblRadius", 528, 32, 49, 25);
-    place(&lblFigI.at(0), "lblFigI", 344, 64, 41, 25);
-    place(&txtPts.at(0), "txtPts", 384, 64, 41, 25);
-    place(&txtX.at(0), "txtX", 432, 64, 41, 25);
-    place(&txtY.at(0), "txtY", 480, 64, 41, 25);
-    place(&txtRad.at(0), "txtRad", 528, 64, 41, 25);
-    place(cmdFileIO, "cmdFileIO", 416, 96, 81, 33);
 
     for (QRadioButton *option : {optGenAut, optGenMan, optRotYes, optRotNo, optMovYes, optMovNo, optDilYes, optDilNo})
         option->setFont(smallBoldFont());
@@ -194,23 +193,19 @@ void MainWindow::placeControls()
 
     lblNumFigs->setBuddy(txtNumfigs);
     lblRunTime->setBuddy(txtRunTime);
-    for (QLabel *heading : {lblPts, lblX, lblY, lblRadius})
-        heading->setAlignment(Qt::AlignCenter);
 
     vsNumFigs->setRange(1, 100);
     vsNumFigs->setValue(1);
     vsNumFigs->setSingleStep(1);
     vsNumFigs->setFocusPolicy(Qt::StrongFocus);
 
-    for (CaptionButton *button : {cmdStart, cmdBye, cmdBored, cmdFileIO})
+    for (CaptionButton *button : {cmdStart, cmdBye, cmdBored})
         button->setFont(smallBoldFont());
     cmdStart->setStyleSheet(kRedButtonStyle);
     cmdBye->setStyleSheet(kRedButtonStyle);
 
-    for (QWidget *hidden : std::initializer_list<QWidget *>{cmdBye, cmdBored, lblPts, lblX, lblY, lblRadius,
-                                                           &lblFigI.at(0), &txtPts.at(0), &txtX.at(0),
-                                                           &txtY.at(0), &txtRad.at(0), cmdFileIO})
-        hidden->hide();
+    cmdBye->hide();
+    cmdBored->hide();
 }
 
 void MainWindow::setFocusOrder()
@@ -220,8 +215,9 @@ void MainWindow::setFocusOrder()
     // buddy instead.
     const std::initializer_list<QWidget *> order = {
         optGenMan, optGenAut,   optRotNo,    optRotYes,  optMovNo,   optMovYes,   optDilNo,
-        optDilYes, txtNumfigs,  txtRunTime,  cmdBye,     &txtPts.at(0), &txtX.at(0), &txtY.at(0),
-        &txtRad.at(0), cmdStart, cmdFileIO,  vsNumFigs,  cmdBored,
+        optDilYes, txtNumfigs,  txtRunTime,  cmdBye,     &table_.txtPts().at(0), &table_.txtX().at(0),
+        &table_.txtY().at(0), &table_.txtRad().at(0), cmdStart, focusTarget(fileChooser_.fFiles()), &table_.cmdFileIO(), focusTarget(fileChooser_.dirDir()),
+        vsNumFigs, cmdBored,
     };
     QWidget *previous = nullptr;
     for (QWidget *control : order) {
@@ -284,8 +280,8 @@ void MainWindow::cmdStartClick()
             control->show();
         cmdStart->setText(QStringLiteral("&Click to start"));
         if (optGenMan->isChecked()) {
-            std::int16_t count = readBox(*txtNumfigs, 1, 1, kMaxFigures);
-            showrows(count);
+            std::int16_t figures = count();
+            showrows(figures);
         }
     }
     clicks = !clicks;
@@ -348,25 +344,88 @@ std::vector<ManualFigure> MainWindow::readManualRows(int count) const
     };
     std::vector<ManualFigure> rows;
     for (int row = 0; row < count; ++row) {
-        rows.push_back(ManualFigure{entry(txtPts, row, defaults.points), entry(txtX, row, defaults.x),
-                                    entry(txtY, row, defaults.y), entry(txtRad, row, defaults.radius)});
+        rows.push_back(ManualFigure{entry(table_.txtPts(), row, defaults.points),
+                                    entry(table_.txtX(), row, defaults.x), entry(table_.txtY(), row, defaults.y),
+                                    entry(table_.txtRad(), row, defaults.radius)});
     }
     return rows;
 }
 
+void MainWindow::txtNumfigsChange()
+{
+    const auto reject = [this](const QString &message) {
+        // The rejected text stays in the box while the message is shown.
+        messages_.beep();
+        messages_.message(message);
+        txtNumfigs->setText(QStringLiteral("1"));
+        txtNumfigs->setFocus();
+    };
+    const QString positive = QStringLiteral("Number of figures must be positive number!");
+    const QString text = txtNumfigs->text();
+    if (!alldigits(text)) {
+        reject(positive);
+        return;
+    }
+    // At most three digits: the conversion cannot fail.
+    const std::int16_t value = textToInt16(text.toStdString());
+    if (value > kMaxFigures)
+        reject(QStringLiteral("No more than ") + QString::fromStdString(integerToText(kMaxFigures)) +
+               QStringLiteral(" figures"));
+    else if (value <= 0)
+        reject(positive);
+    else
+        vsNumFigs->setValue(value);
+}
+
+void MainWindow::txtRunTimeChange()
+{
+    const QString text = txtRunTime->text();
+    if (!alldigits(text) || textToInt16(text.toStdString()) <= 0) {
+        messages_.beep();
+        messages_.message(QStringLiteral("Time must be positive number!"));
+        txtRunTime->setText(QStringLiteral("5"));
+        txtRunTime->setFocus();
+    }
+}
+
+void MainWindow::vsNumFigsChange()
+{
+    // Whatever moved the scroll bar, a step, a drag or the count box, the
+    // table follows it before the count box does.
+    if (optGenMan->isChecked())
+        table_.setRowCount(vsNumFigs->value());
+    txtNumfigs->setText(QString::fromStdString(integerToText(vsNumFigs->value())));
+}
+
+void MainWindow::optGenManClick()
+{
+    table_.buildrows(count());
+}
+
+void MainWindow::optGenAutClick()
+{
+    const std::int16_t figures = count();
+    table_.droprows(figures < table_.rowsloaded() ? table_.rowsloaded() : figures);
+}
+
+std::int16_t MainWindow::count() const
+{
+    return readBox(*txtNumfigs, 1, 1, kMaxFigures);
+}
+
 void MainWindow::checkmanual()
 {
-    // The manual table fills this in: it checks every row before a Manual run.
+    checkManualRows(table_, count(), surface_->canvas(), messages_);
 }
 
 void MainWindow::showrows(std::int16_t &count)
 {
-    (void)count; // The manual table fills this in: it shows the headings, cmdFileIO and rows 0 to count - 1.
+    table_.showrows(count);
 }
 
 void MainWindow::hiderows(std::int16_t &count)
 {
-    (void)count; // The manual table fills this in: it hides the headings, cmdFileIO, the lists and the rows.
+    table_.hiderows(count);
 }
 
 } // namespace dedurovaz

@@ -7,8 +7,10 @@
 
 #include "caption_button.h"
 #include "control_array.h"
+#include "figure_file_chooser.h"
 #include "figure_set.h"
 #include "generation.h"
+#include "manual_table.h"
 #include "surface_widget.h"
 
 class QGroupBox;
@@ -43,6 +45,9 @@ public:
 
     static const QString &title();
 
+    // The manual table as it stands, for reading its rows.
+    const ManualTable &manualTable() const { return table_; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -54,12 +59,18 @@ private:
     void cmdStartClick();
     void cmdByeClick();
     void cmdBoredClick();
+    void txtNumfigsChange();
+    void txtRunTimeChange();
+    void vsNumFigsChange();
+    void optGenManClick();
+    void optGenAutClick();
 
     void animate(std::int16_t &runTime);
     RunSettings readSettings() const;
     std::vector<ManualFigure> readManualRows(int count) const;
 
-    // The manual table's procedures; the manual table fills them.
+    // The count as the count box holds it.
+    std::int16_t count() const;
     void checkmanual();
     void showrows(std::int16_t &count);
     void hiderows(std::int16_t &count);
@@ -89,16 +100,11 @@ private:
     CaptionButton *cmdStart;
     CaptionButton *cmdBye;
     CaptionButton *cmdBored;
-    QLabel *lblPts;
-    QLabel *lblX;
-    QLabel *lblY;
-    QLabel *lblRadius;
-    ControlArray<QLabel> lblFigI;
-    ControlArray<QLineEdit> txtPts;
-    ControlArray<QLineEdit> txtX;
-    ControlArray<QLineEdit> txtY;
-    ControlArray<QLineEdit> txtRad;
-    CaptionButton *cmdFileIO;
+    // The headings, the rows (lblFigI, txtPts, txtX, txtY, txtRad) and
+    // cmdFileIO.
+    ManualTable table_;
+    // dirDir and fFiles, and the loading of a figure file into the rows.
+    FigureFileChooser fileChooser_;
 
     bool bored = false;
     // Only the parity of the start button's clicks matters: false while the

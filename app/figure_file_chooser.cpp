@@ -1,0 +1,125 @@
+#include "figure_file_chooser.h"
+
+#include <array>
+#include <filesystem>
+#include <utility>
+
+#include <QFile>
+#include <QFont>
+#include <QLineEdit>
+#include <QWidget>
+
+#include "figure_file.h"
+#include "message_service.h"
+#include "numeric.h"
+
+namespace dedurovaz {
+
+namespace {
+
+// Only the size and the weight are set, so the family still comes from the
+// window's font, whenever that is set.
+QFont listFont()
+{
+    QFont font;
+    font.setPointSizeF(9.75);
+    font.setBold(false);
+    return font;
+}
+
+template <typename List>
+List *hiddenList(QWidget &parent, const char *name, const QRect &place)
+{
+    auto *list = new List(&parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setGeometry(place);
+    list->setFont(listFont());
+    list->hide();
+    return list;
+}
+
+} // namespace
+
+FigureFileChooser::FigureFileChooser(QWidget &parent, MessageService &messages, CountSource count,
+                                     RowSource rows)
+    : messages_(messages),
+      count_(std::move(count)),
+      rows_(std::move(rows)),
+      dirDir_(hiddenList<DirectoryList>(parent, "dirDir", QRect(640, 16, 137, 114))),
+      fFiles_(hiddenList<FileList>(parent, "fFiles", QRect(640, 160, 145, 134)))
+{
+    fFiles_->setPattern(QStringLiteral("*.txt;*.dat"));
+    dirDirChanged_ = QObject::connect(dirDir_, &DirectoryList::changed, [this] { dirDirChange(); });
+    fFilesDoubleClicked_ = QObject::connect(fFiles_, &FileList::doubleClicked, [this] { fFilesDblClick(); });
+}
+
+FigureFileChooser::~FigureFileChooser()
+{
+    // The lists belong to the parent and may outlive the chooser.
+    QObject::disconnect(dirDirChanged_);
+    QObject::disconnect(fFilesDoubleClicked_);
+}
+
+void FigureFileChooser::cmdFileIOClick()
+{
+    if (fFiles_.isNull() || dirDir_.isNull())
+        return;
+    fFiles_->show();
+    dirDir_->show();
+    // startDirectory() only names directories that can be opened, so the
+    // directory list always takes it.
+    dirDir_->setPath(startDirectory());
+    fFiles_->setPath(dirDir_->path());
+}
+
+void FigureFileChooser::dirDirChange()
+{
+    if (fFiles_.isNull() || dirDir_.isNull())
+        return;
+    fFiles_->setPath(dirDir_->path());
+}
+
+void FigureFileChooser::fFilesDblClick()
+{
+    if (fFiles_.isNull() || dirDir_.isNull())
+        return;
+    // With no file selected the path names the directory itself, which the
+    // reader refuses like any other path that names no file.
+    const QString fullPath = joinPath(dirDir_->path(), fFiles_->fileName());
+    const int count = count_ ? count_() : 0;
+    const LoadResult result =
+        readFigureFile(std::filesystem::path(QFile::encodeName(fullPath).toStdString()), count);
+    // Writing the boxes runs no handler, so writing the rows after the whole
+    // read leaves them as writing each one right after its record would.
+    for (std::size_t row = 0; row < result.records.size(); ++row)
+        writeRow(static_cast<int>(row), result.records[row]);
+    if (result.outcome != LoadOutcome::Complete)
+        messages_.message(QString::fromStdString(loadMessage(result.outcome)));
+}
+
+void FigureFileChooser::hideLists()
+{
+    if (!fFiles_.isNull())
+        fFiles_->hide();
+    if (!dirDir_.isNull())
+        dirDir_->hide();
+}
+
+void FigureFileChooser::writeRow(int row, const FigureRecord &record) const
+{
+    if (!rows_)
+        return;
+    const RowBoxes boxes = rows_(row);
+    const std::array<std::pair<QLineEdit *, std::int16_t>, 4> fields{{
+        {boxes.points, record.points},
+        {boxes.x, record.x},
+        {boxes.y, record.y},
+        {boxes.radius, record.radius},
+    }};
+    for (const auto &[box, value] : fields) {
+        if (box != nullptr)
+            box->setText(QString::fromStdString(integerToText(value)));
+    }
+}
+
+} // namespace dedurovaz

@@ -1,0 +1,178 @@
+#include "manual_table.h"
+
+#include <algorithm>
+#include <cassert>
+#include <initializer_list>
+
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWidget>
+
+#include "figure_set.h"
+#include "numeric.h"
+
+namespace dedurovaz {
+
+namespace {
+
+QLabel *tableLabel(const char *name, const QString &caption, QRect place, Qt::Alignment alignment,
+                   QWidget &parent, const QFont &font)
+{
+    auto *label = new QLabel(caption, &parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(place);
+    label->setAlignment(alignment);
+    label->setFont(font);
+    // Filled, so that the label stands out from the surface as a box.
+    label->setAutoFillBackground(true);
+    label->hide();
+    return label;
+}
+
+QLineEdit *tableBox(const char *name, QRect place, QWidget &parent, const QFont &font)
+{
+    auto *box = new QLineEdit(&parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(place);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->setMaxLength(3);
+    box->setFont(font);
+    box->hide();
+    return box;
+}
+
+CaptionButton *loadButton(QWidget &parent, const QFont &font)
+{
+    auto *button = new CaptionButton(QStringLiteral("&Load from File"), &parent);
+    button->setObjectName(QStringLiteral("cmdFileIO"));
+    button->setGeometry(416, 96, 81, 33);
+    button->setFont(font);
+    button->hide();
+    return button;
+}
+
+// A loaded element keeps the array's name, so that it can be found as a
+// member of its column.
+template <typename T>
+T &loadElement(ControlArray<T> &column, int row)
+{
+    T &element = column.load(row);
+    element.setObjectName(column.at(0).objectName());
+    return element;
+}
+
+} // namespace
+
+ManualTable::ManualTable(QWidget &parent, const QFont &font)
+    : lblPts_(tableLabel("lblPts", QStringLiteral("#pts"), {384, 32, 41, 25}, Qt::AlignCenter, parent, font)),
+      lblX_(tableLabel("lblX", QStringLiteral("X"), {432, 32, 41, 25}, Qt::AlignCenter, parent, font)),
+      lblY_(tableLabel("lblY", QStringLiteral("Y"), {480, 32, 41, 25}, Qt::AlignCenter, parent, font)),
+      lblRadius_(tableLabel("lblRadius", QStringLiteral("Radius"), {528, 32, 49, 25}, Qt::AlignCenter, parent, font)),
+      lblFigI_(QStringLiteral("lblFigI"), *tableLabel("lblFigI", QStringLiteral("Fig 1"), {344, 64, 41, 25},
+                                                      Qt::AlignLeft | Qt::AlignVCenter, parent, font)),
+      txtPts_(QStringLiteral("txtPts"), *tableBox("txtPts", {384, 64, 41, 25}, parent, font)),
+      txtX_(QStringLiteral("txtX"), *tableBox("txtX", {432, 64, 41, 25}, parent, font)),
+      txtY_(QStringLiteral("txtY"), *tableBox("txtY", {480, 64, 41, 25}, parent, font)),
+      txtRad_(QStringLiteral("txtRad"), *tableBox("txtRad", {528, 64, 41, 25}, parent, font)),
+      cmdFileIO_(loadButton(parent, font))
+{
+}
+
+void ManualTable::buildrows(int count)
+{
+    assert(rowsloaded_ == 0 && "buildrows expects the table taken down");
+    for (QLabel *heading : {lblPts_, lblX_, lblY_, lblRadius_})
+        heading->show();
+    setRowVisible(0, true);
+    setRowCount(count);
+    cmdFileIO_->show();
+}
+
+void ManualTable::setRowCount(int count)
+{
+    const int target = std::clamp(count, 1, kMaxFigures);
+    while (existingRows_ > target)
+        removeRow(existingRows_ - 1);
+    while (existingRows_ < target)
+        createRow(existingRows_);
+    placeLoadButton(target - 1);
+    rowsloaded_ = static_cast<std::int16_t>(target);
+}
+
+void ManualTable::showrows(int count)
+{
+    for (QWidget *control : std::initializer_list<QWidget *>{lblPts_, lblX_, lblY_, lblRadius_, cmdFileIO_})
+        control->show();
+    for (int row = 0; row < std::min(count, existingRows_); ++row)
+        setRowVisible(row, true);
+}
+
+void ManualTable::hiderows(int count)
+{
+    for (QWidget *control : std::initializer_list<QWidget *>{lblPts_, lblX_, lblY_, lblRadius_, cmdFileIO_})
+        control->hide();
+    if (hideLists_)
+        hideLists_();
+    for (int row = 0; row < std::min(count, existingRows_); ++row)
+        setRowVisible(row, false);
+}
+
+void ManualTable::droprows(int count)
+{
+    hiderows(count);
+    for (const ControlArray<QLineEdit> *column : {&txtPts_, &txtX_, &txtY_, &txtRad_})
+        column->at(0).clear();
+    while (existingRows_ > 1)
+        removeRow(existingRows_ - 1);
+    rowsloaded_ = 0;
+}
+
+void ManualTable::createRow(int row)
+{
+    assert(row == existingRows_ && "rows are created below the last one");
+    const auto place = [row](QWidget &element, const QWidget &element0, const QWidget &above) {
+        element.move(element0.x(), above.y() + above.height() + 5);
+    };
+
+    QLabel &label = loadElement(lblFigI_, row);
+    label.setText(QStringLiteral("Fig ") + QString::fromStdString(integerToText(row + 1)));
+    place(label, lblFigI_.at(0), lblFigI_.at(row - 1));
+    label.show();
+    QWidget *previous = &txtRad_.at(row - 1);
+    for (ControlArray<QLineEdit> *column : {&txtPts_, &txtX_, &txtY_, &txtRad_}) {
+        // A copy of element 0 would take over whatever row 0 holds.
+        QLineEdit &box = loadElement(*column, row);
+        box.clear();
+        place(box, column->at(0), column->at(row - 1));
+        box.show();
+        QWidget::setTabOrder(previous, &box);
+        previous = &box;
+    }
+    ++existingRows_;
+}
+
+void ManualTable::removeRow(int row)
+{
+    assert(row == existingRows_ - 1 && row >= 1 && "only the last row, never row 0, is removed");
+    setRowVisible(row, false);
+    lblFigI_.unload(row);
+    for (ControlArray<QLineEdit> *column : {&txtPts_, &txtX_, &txtY_, &txtRad_})
+        column->unload(row);
+    --existingRows_;
+}
+
+void ManualTable::setRowVisible(int row, bool visible)
+{
+    lblFigI_.at(row).setVisible(visible);
+    for (const ControlArray<QLineEdit> *column : {&txtPts_, &txtX_, &txtY_, &txtRad_})
+        column->at(row).setVisible(visible);
+}
+
+void ManualTable::placeLoadButton(int row)
+{
+    const QLineEdit &below = txtX_.at(row);
+    cmdFileIO_->move(txtX_.at(0).x(), below.y() + below.height() + 5);
+}
+
+} // namespace dedurovaz

@@ -1,0 +1,435 @@
+#include "figure_file_chooser.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <iostream>
+#include <ostream>
+#include <vector>
+
+#include "all_digits.h"
+#include "recording_messages.h"
+
+// Lets GoogleTest print texts and lists of texts readably.
+void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace dedurovaz {
+namespace {
+
+const QString kTooFew = QStringLiteral("file has too few records or wrong format. Aborting load");
+const QString kUnknown = QStringLiteral("Unknown problem.  Quitting.");
+
+// What a row box holds before a test: something no load ever writes, so an
+// unchanged row is told apart from one written with the same text.
+const QString kUntouched = QStringLiteral("?");
+
+constexpr int kRows = 30;
+
+using Row = std::array<const char *, 4>;
+
+// A window with the chooser's lists and, standing for the manual table, 30
+// rows of four boxes that keep at most three characters, as the table's do.
+class FigureFileChooserTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fixtures.isValid());
+        for (int row = 0; row < kRows; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                auto *box = new QLineEdit(&window);
+                box->setMaxLength(3);
+                box->setGeometry(384 + 48 * column, 64 + 30 * row, 41, 25);
+                box->setText(kUntouched);
+                boxes[row][column] = box;
+            }
+        }
+        window.resize(800, 320);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    void TearDown() override
+    {
+        // A directory a test locked must be open again for the clean-up.
+        QFile::setPermissions(fixtures.path() + QStringLiteral("/locked"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QString write(const QString &name, const QByteArray &content, const QString &directory = {})
+    {
+        const QString path = (directory.isEmpty() ? fixtures.path() : directory) + QLatin1Char('/') + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(content);
+        return path;
+    }
+
+    QStringList rowTexts(int row) const
+    {
+        QStringList texts;
+        for (const QLineEdit *box : boxes[row])
+            texts << box->text();
+        return texts;
+    }
+
+    // Every row below `expected` holds those texts and every later row is
+    // untouched.
+    void expectRows(const std::vector<Row> &expected) const
+    {
+        for (int row = 0; row < kRows; ++row) {
+            QStringList want;
+            for (int column = 0; column < 4; ++column) {
+                want << (row < static_cast<int>(expected.size()) ? QString::fromLatin1(expected[row][column])
+                                                                  : kUntouched);
+            }
+            EXPECT_EQ(rowTexts(row), want) << "row " << row;
+        }
+    }
+
+    static QListWidget *viewOf(QWidget *list)
+    {
+        auto *view = list->findChild<QListWidget *>();
+        EXPECT_NE(view, nullptr);
+        return view;
+    }
+
+    // Mouse input goes through the window, as the window system delivers it.
+    static QPoint windowPointOf(QListWidget *view, QListWidgetItem *item)
+    {
+        view->scrollToItem(item);
+        return view->viewport()->mapTo(view->window(), view->visualItemRect(item).center());
+    }
+
+    static QListWidgetItem *itemNamed(QWidget *list, const QString &name)
+    {
+        const QList<QListWidgetItem *> found = viewOf(list)->findItems(name, Qt::MatchExactly);
+        EXPECT_FALSE(found.isEmpty()) << "no entry " << name.toStdString();
+        return found.isEmpty() ? nullptr : found.last();
+    }
+
+    static void doubleClick(QWidget *list, const QString &name)
+    {
+        QListWidget *view = viewOf(list);
+        QListWidgetItem *item = itemNamed(list, name);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseDClick(view->window()->windowHandle(), Qt::LeftButton, {}, windowPointOf(view, item));
+    }
+
+    // The load button, then the directory list opened on the directory.
+    void showListsIn(const QString &directory)
+    {
+        chooser.cmdFileIOClick();
+        ASSERT_TRUE(chooser.dirDir()->setPath(directory));
+    }
+
+    void selectAndDoubleClick(const QString &name)
+    {
+        QListWidget *view = viewOf(chooser.fFiles());
+        QListWidgetItem *item = itemNamed(chooser.fFiles(), name);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(view->window()->windowHandle(), Qt::LeftButton, {}, windowPointOf(view, item));
+        ASSERT_EQ(chooser.fFiles()->fileName(), name);
+        doubleClick(chooser.fFiles(), name);
+    }
+
+    // The lists shown on the directory, the file picked by a click and then
+    // double-clicked.
+    void load(const QString &name, const QString &directory = {})
+    {
+        showListsIn(directory.isEmpty() ? fixtures.path() : directory);
+        selectAndDoubleClick(name);
+    }
+
+    QTemporaryDir fixtures;
+    RecordingMessages messages;
+    int count = 2;
+    int rowsAskedBeyondTable = 0;
+    QWidget window;
+    std::array<std::array<QLineEdit *, 4>, kRows> boxes{};
+    FigureFileChooser chooser{window, messages, [this] { return count; }, [this](int row) {
+                                  if (row < 0 || row >= kRows) {
+                                      ++rowsAskedBeyondTable;
+                                      return FigureFileChooser::RowBoxes{};
+                                  }
+                                  const auto &r = boxes[row];
+                                  return FigureFileChooser::RowBoxes{r[0], r[1], r[2], r[3]};
+                              }};
+};
+
+TEST_F(FigureFileChooserTest, ListsStartHiddenAtTheirPlacesInASmallerPlainFont)
+{
+    QFont windowFont(QStringLiteral("Sans Serif"), 12, QFont::Bold);
+    window.setFont(windowFont);
+
+    struct Expected {
+        QWidget *list;
+        const char *name;
+        QRect place;
+    };
+    const Expected lists[] = {
+        {chooser.dirDir(), "dirDir", QRect(640, 16, 137, 114)},
+        {chooser.fFiles(), "fFiles", QRect(640, 160, 145, 134)},
+    };
+    for (const Expected &e : lists) {
+        SCOPED_TRACE(e.name);
+        ASSERT_NE(e.list, nullptr);
+        EXPECT_EQ(e.list->objectName(), QString::fromLatin1(e.name));
+        EXPECT_EQ(e.list->parentWidget(), &window);
+        EXPECT_EQ(e.list->geometry(), e.place);
+        EXPECT_FALSE(e.list->isVisible());
+        EXPECT_DOUBLE_EQ(e.list->font().pointSizeF(), 9.75);
+        EXPECT_FALSE(e.list->font().bold());
+        EXPECT_EQ(e.list->font().family(), window.font().family());
+    }
+    EXPECT_EQ(chooser.fFiles()->pattern(), QStringLiteral("*.txt;*.dat"));
+}
+
+TEST_F(FigureFileChooserTest, LoadButtonShowsTheListsInTheStartDirectoryEveryTime)
+{
+    const QString start = startDirectory();
+    const QFileInfo fixturesInfo(fixtures.path());
+    if (QDir::cleanPath(fixturesInfo.absolutePath()) != start)
+        GTEST_SKIP() << "the temporary directory is not the start directory here";
+    write(QStringLiteral("pentagon.txt"), "5,100,120,40\n");
+    write(QStringLiteral("notes.csv"), "5,100,120,40\n");
+
+    chooser.cmdFileIOClick();
+    EXPECT_TRUE(chooser.fFiles()->isVisible());
+    EXPECT_TRUE(chooser.dirDir()->isVisible());
+    EXPECT_EQ(chooser.dirDir()->path(), start);
+    EXPECT_EQ(chooser.fFiles()->path(), start);
+
+    // Opening a directory in the directory list, as the user does, takes
+    // the file list along.
+    doubleClick(chooser.dirDir(), fixturesInfo.fileName());
+    EXPECT_EQ(chooser.dirDir()->path(), QDir::cleanPath(fixturesInfo.absoluteFilePath()));
+    EXPECT_EQ(chooser.fFiles()->path(), chooser.dirDir()->path());
+    const QListWidget *files = viewOf(chooser.fFiles());
+    ASSERT_EQ(files->count(), 1);
+    EXPECT_EQ(files->item(0)->text(), QStringLiteral("pentagon.txt"));
+
+    chooser.cmdFileIOClick();
+    EXPECT_EQ(chooser.dirDir()->path(), start);
+    EXPECT_EQ(chooser.fFiles()->path(), start);
+
+    chooser.hideLists();
+    EXPECT_FALSE(chooser.fFiles()->isVisible());
+    EXPECT_FALSE(chooser.dirDir()->isVisible());
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(FigureFileChooserTest, DoubleClickFillsRowsFromTheFileUpToTheCount)
+{
+    struct Case {
+        const char *name;
+        const char *content;
+        int count;
+        std::vector<Row> rows;
+        const QString *message;
+    };
+    const Case cases[] = {
+        {"example, count 2", "5,100,120,40\n3,300,200,80\n", 2,
+         {{"5", "100", "120", "40"}, {"3", "300", "200", "80"}}, nullptr},
+        {"example, count 3: fewer records than the count", "5,100,120,40\n3,300,200,80\n", 3,
+         {{"5", "100", "120", "40"}, {"3", "300", "200", "80"}}, nullptr},
+        {"example, count 1", "5,100,120,40\n3,300,200,80\n", 1, {{"5", "100", "120", "40"}}, nullptr},
+        {"five records, count 1: the letter further on is never read",
+         "1,2,3,4\n5,6,7,8\n9,10,11,12\n13,14,15,16\n17,18,19,x\n", 1, {{"1", "2", "3", "4"}}, nullptr},
+        {"empty file", "", 3, {}, nullptr},
+        {"separators only", " ,\r\n\n , ", 3, {}, nullptr},
+        {"eight values on one line", "5,100,120,40,3,300,200,80", 2,
+         {{"5", "100", "120", "40"}, {"3", "300", "200", "80"}}, nullptr},
+        {"records across lines and blanks", "5 100\n120\r\n40   3,  300 200\n80", 2,
+         {{"5", "100", "120", "40"}, {"3", "300", "200", "80"}}, nullptr},
+        {"a record of two values after one record", "5,100,120,40\n3,300\n", 3, {{"5", "100", "120", "40"}},
+         &kTooFew},
+        {"a letter after one record", "5,100,120,40\nA,300,200,80\n", 3, {{"5", "100", "120", "40"}},
+         &kUnknown},
+        {"a value beyond 16 bits in the second record", "5,100,120,40\n3,300,40000,80\n", 3,
+         {{"5", "100", "120", "40"}}, &kUnknown},
+        {"a letter in the first record", "5,100,1x0,40\n", 3, {}, &kUnknown},
+        {"values cut to the boxes' three characters", "1000,-100,-5,12345\n", 1,
+         {{"100", "-10", "-5", "123"}}, nullptr},
+        {"written as the value, not as spelt", "-32768,+32767,007,0\n", 1, {{"-32", "327", "7", "0"}}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &row : boxes) {
+            for (QLineEdit *box : row)
+                box->setText(kUntouched);
+        }
+        messages.texts.clear();
+        count = c.count;
+        write(QStringLiteral("figures.txt"), c.content);
+
+        load(QStringLiteral("figures.txt"));
+
+        expectRows(c.rows);
+        EXPECT_EQ(messages.texts, c.message == nullptr ? QStringList() : QStringList{*c.message});
+        EXPECT_EQ(count, c.count);
+        // A failed load leaves the lists as they were.
+        EXPECT_TRUE(chooser.fFiles()->isVisible());
+        EXPECT_TRUE(chooser.dirDir()->isVisible());
+        EXPECT_EQ(chooser.fFiles()->path(), QDir::cleanPath(fixtures.path()));
+    }
+    EXPECT_EQ(rowsAskedBeyondTable, 0);
+}
+
+TEST_F(FigureFileChooserTest, EachLoadStartsAfreshAfterAFailedOne)
+{
+    write(QStringLiteral("letter.txt"), "7,10,20,30\nA,1,2,3\n");
+    write(QStringLiteral("short.dat"), "8,11,21,31\n4,5\n");
+    write(QStringLiteral("good.txt"), "5,100,120,40\n3,300,200,80\n");
+    count = 3;
+
+    load(QStringLiteral("letter.txt"));
+    expectRows({{"7", "10", "20", "30"}});
+    load(QStringLiteral("good.txt"));
+    expectRows({{"5", "100", "120", "40"}, {"3", "300", "200", "80"}});
+    load(QStringLiteral("short.dat"));
+    expectRows({{"8", "11", "21", "31"}, {"3", "300", "200", "80"}});
+    load(QStringLiteral("good.txt"));
+    expectRows({{"5", "100", "120", "40"}, {"3", "300", "200", "80"}});
+
+    EXPECT_EQ(messages.texts, (QStringList{kUnknown, kTooFew}));
+}
+
+TEST_F(FigureFileChooserTest, AFileThatCannotBeOpenedLeavesTheRowsAlone)
+{
+    ASSERT_TRUE(QDir(fixtures.path()).mkdir(QStringLiteral("locked")));
+    const QString locked = fixtures.path() + QStringLiteral("/locked");
+    write(QStringLiteral("inside.txt"), "5,100,120,40\n", locked);
+    write(QStringLiteral("gone.txt"), "5,100,120,40\n");
+    write(QStringLiteral("unreadable.txt"), "5,100,120,40\n");
+    const bool permissionsCount = ::geteuid() != 0;
+
+    struct Case {
+        const char *name;
+        const char *file;
+        const QString *directory;
+        bool needsPermissions;
+        std::function<void()> afterListing;
+    };
+    const QString top = fixtures.path();
+    const Case cases[] = {
+        {"removed between listing and double click", "gone.txt", &top, false,
+         [&] { ASSERT_TRUE(QFile::remove(top + QStringLiteral("/gone.txt"))); }},
+        {"a file without read permission", "unreadable.txt", &top, true,
+         [&] { ASSERT_TRUE(QFile::setPermissions(top + QStringLiteral("/unreadable.txt"), {})); }},
+        {"its directory locked after listing", "inside.txt", &locked, true,
+         [&] { ASSERT_TRUE(QFile::setPermissions(locked, {})); }},
+    };
+    count = 2;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsPermissions && !permissionsCount) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": running as root, permission bits do not stop a read\n";
+            continue;
+        }
+        messages.texts.clear();
+        showListsIn(*c.directory);
+        c.afterListing();
+        selectAndDoubleClick(QString::fromLatin1(c.file));
+        expectRows({});
+        EXPECT_EQ(messages.texts, QStringList{kUnknown});
+        EXPECT_TRUE(chooser.fFiles()->isVisible());
+    }
+}
+
+TEST_F(FigureFileChooserTest, NoFileSelectedLoadsNothing)
+{
+    write(QStringLiteral("figures.txt"), "5,100,120,40\n");
+    showListsIn(fixtures.path());
+    ASSERT_TRUE(chooser.fFiles()->fileName().isEmpty());
+
+    // A double click below the last name reaches no file.
+    QListWidget *view = viewOf(chooser.fFiles());
+    const QPoint below = view->viewport()->mapTo(&window, QPoint(20, view->viewport()->height() - 5));
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, below);
+    expectRows({});
+    EXPECT_TRUE(messages.texts.isEmpty());
+
+    // Reached without a selection, the handler's path names the directory,
+    // which is no figure file.
+    chooser.fFilesDblClick();
+    expectRows({});
+    EXPECT_EQ(messages.texts, QStringList{kUnknown});
+}
+
+TEST_F(FigureFileChooserTest, ADirectoryWithoutReadPermissionCannotBeOpened)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "running as root: permission bits do not stop listing a directory";
+    ASSERT_TRUE(QDir(fixtures.path()).mkdir(QStringLiteral("locked")));
+    const QString locked = fixtures.path() + QStringLiteral("/locked");
+    write(QStringLiteral("inside.txt"), "5,100,120,40\n", locked);
+    write(QStringLiteral("outside.txt"), "3,300,200,80\n");
+    ASSERT_TRUE(QFile::setPermissions(locked, {}));
+
+    showListsIn(fixtures.path());
+    doubleClick(chooser.dirDir(), QStringLiteral("locked"));
+    EXPECT_EQ(chooser.dirDir()->path(), QDir::cleanPath(fixtures.path()));
+    EXPECT_EQ(chooser.fFiles()->path(), QDir::cleanPath(fixtures.path()));
+    selectAndDoubleClick(QStringLiteral("outside.txt"));
+    expectRows({{"3", "300", "200", "80"}});
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+// The sample files shipped with the program load whole and would pass the
+// manual check on a 1280 x 800 screen: digits only, 3 to 30 points, centres
+// on the screen.
+TEST_F(FigureFileChooserTest, ShippedExamplesLoadWhole)
+{
+    struct Case {
+        const char *file;
+        int figures;
+        Row first;
+    };
+    const Case cases[] = {
+        {"pentagon_and_triangle.txt", 2, {"5", "100", "120", "40"}},
+        {"star_field.dat", 10, {"7", "160", "140", "60"}},
+        {"grid_of_thirty.txt", 30, {"3", "100", "90", "40"}},
+    };
+    const QString examples = QStringLiteral(DEDUROVAZ_EXAMPLES_DIR);
+    count = kRows;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        for (const auto &row : boxes) {
+            for (QLineEdit *box : row)
+                box->setText(kUntouched);
+        }
+        load(QString::fromLatin1(c.file), examples);
+        EXPECT_TRUE(messages.texts.isEmpty());
+        EXPECT_EQ(rowTexts(0), (QStringList{c.first[0], c.first[1], c.first[2], c.first[3]}));
+        for (int row = 0; row < kRows; ++row) {
+            const QStringList texts = rowTexts(row);
+            if (row >= c.figures) {
+                EXPECT_EQ(texts, (QStringList{kUntouched, kUntouched, kUntouched, kUntouched})) << "row " << row;
+                continue;
+            }
+            ASSERT_TRUE(std::all_of(texts.begin(), texts.end(), alldigits)) << "row " << row;
+            EXPECT_GE(texts[0].toInt(), 3) << "row " << row;
+            EXPECT_LE(texts[0].toInt(), 30) << "row " << row;
+            EXPECT_LE(texts[1].toInt(), 1280) << "row " << row;
+            EXPECT_LE(texts[2].toInt(), 700) << "row " << row;
+        }
+    }
+}
+
+} // namespace
+} // namespace dedurovaz

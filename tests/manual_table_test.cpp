@@ -1,0 +1,286 @@
+#include <functional>
+
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "file_lists.h"
+
+#include "panel_window.h"
+
+namespace dedurovaz {
+namespace {
+
+struct RowTexts {
+    QString points, x, y, radius;
+    bool operator==(const RowTexts &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const RowTexts &row)
+{
+    return out << (QStringList{row.points, row.x, row.y, row.radius}.join(',').toStdString());
+}
+
+class ManualTableTest : public PanelTest {
+protected:
+    void setCount(int count) { vsNumFigs().setValue(count); }
+    void chooseManual() { click(option("optGenMan")); }
+    void chooseAutomatic() { click(option("optGenAut")); }
+
+    RowTexts row(int r)
+    {
+        return {table().txtPts().at(r).text(), table().txtX().at(r).text(), table().txtY().at(r).text(),
+                table().txtRad().at(r).text()};
+    }
+    void fill(int r, const RowTexts &texts)
+    {
+        table().txtPts().at(r).setText(texts.points);
+        table().txtX().at(r).setText(texts.x);
+        table().txtY().at(r).setText(texts.y);
+        table().txtRad().at(r).setText(texts.radius);
+    }
+    QList<QWidget *> rowElements(int r)
+    {
+        return {&table().lblFigI().at(r), &table().txtPts().at(r), &table().txtX().at(r), &table().txtY().at(r),
+                &table().txtRad().at(r)};
+    }
+
+    // The table built for count rows: headings shown, rows 0 to count - 1
+    // shown at their places with their captions, no row count, and the load
+    // button under the last row.
+    void expectBuilt(int count)
+    {
+        for (QLabel *heading : {&table().lblPts(), &table().lblX(), &table().lblY(), &table().lblRadius()})
+            EXPECT_TRUE(heading->isVisible()) << heading->objectName().toStdString();
+        for (int r = 0; r < count; ++r) {
+            SCOPED_TRACE("row " + std::to_string(r));
+            ASSERT_TRUE(table().lblFigI().isLoaded(r));
+            EXPECT_EQ(table().lblFigI().at(r).text(), QString("Fig %1").arg(r + 1));
+            const int lefts[] = {344, 384, 432, 480, 528};
+            const QList<QWidget *> elements = rowElements(r);
+            for (int column = 0; column < 5; ++column) {
+                EXPECT_EQ(elements[column]->geometry(), QRect(lefts[column], 64 + 30 * r, 41, 25)) << column;
+                EXPECT_TRUE(elements[column]->isVisible()) << column;
+            }
+        }
+        for (const ControlArray<QLineEdit> *column : {&table().txtPts(), &table().txtX(), &table().txtY(),
+                                                      &table().txtRad()})
+            EXPECT_FALSE(column->isLoaded(count));
+        EXPECT_FALSE(table().lblFigI().isLoaded(count));
+        EXPECT_EQ(table().cmdFileIO().pos(), QPoint(432, 94 + 30 * (count - 1)));
+        EXPECT_TRUE(table().cmdFileIO().isVisible());
+        EXPECT_EQ(table().rowsloaded(), count);
+        EXPECT_EQ(vsNumFigs().value(), count);
+    }
+
+    // The table taken down: row 0 alone, hidden and empty.
+    void expectDown()
+    {
+        for (QWidget *control : {static_cast<QWidget *>(&table().lblPts()), static_cast<QWidget *>(&table().lblX()),
+                                 static_cast<QWidget *>(&table().lblY()),
+                                 static_cast<QWidget *>(&table().lblRadius()),
+                                 static_cast<QWidget *>(&table().cmdFileIO())})
+            EXPECT_TRUE(control->isHidden()) << control->objectName().toStdString();
+        for (QWidget *element : rowElements(0))
+            EXPECT_TRUE(element->isHidden());
+        EXPECT_EQ(row(0), RowTexts{});
+        EXPECT_FALSE(table().lblFigI().isLoaded(1));
+        EXPECT_FALSE(table().txtRad().isLoaded(1));
+        EXPECT_EQ(table().rowsloaded(), 0);
+    }
+};
+
+TEST_F(ManualTableTest, ChoosingManualBuildsOneEmptyRowPerFigure)
+{
+    for (int count : {1, 3, 30}) {
+        SCOPED_TRACE(count);
+        setCount(count);
+        chooseManual();
+        expectBuilt(count);
+        for (int r = 0; r < count; ++r)
+            EXPECT_EQ(row(r), RowTexts{});
+        chooseAutomatic();
+    }
+    EXPECT_TRUE(messages.events.isEmpty());
+}
+
+TEST_F(ManualTableTest, AStepAddsAnEmptyRowOrRemovesTheLast)
+{
+    setCount(3);
+    chooseManual();
+    expectBuilt(3);
+    fill(0, {"5", "6", "7", "8"});
+    fill(2, {"9", "9", "9", "9"});
+
+    stepDown();
+    expectBuilt(4);
+    EXPECT_EQ(txtNumfigs().text(), "4");
+    EXPECT_EQ(row(3), RowTexts{}) << "a new row is empty even when row 0 is not";
+    EXPECT_EQ(row(0), (RowTexts{"5", "6", "7", "8"}));
+    fill(3, {"1", "2", "3", "4"});
+
+    stepUp();
+    expectBuilt(3);
+    EXPECT_EQ(row(2), (RowTexts{"9", "9", "9", "9"}));
+    stepDown();
+    expectBuilt(4);
+    EXPECT_EQ(row(3), RowTexts{}) << "a removed row's texts are gone";
+
+    for (int count = 3; count >= 1; --count) {
+        stepUp();
+        expectBuilt(count);
+    }
+    stepUp();
+    expectBuilt(1);
+    EXPECT_EQ(row(0), (RowTexts{"5", "6", "7", "8"}));
+    EXPECT_TRUE(messages.events.isEmpty());
+}
+
+TEST_F(ManualTableTest, NewRowsFollowTheRowAboveInTheFocusOrder)
+{
+    setCount(2);
+    chooseManual();
+    stepDown();
+    QStringList chain;
+    for (QWidget *w = &table().txtPts().at(0); w != &cmdStart(); w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            chain << QString("%1(%2)").arg(w->objectName()).arg(w->y());
+    EXPECT_EQ(chain.join(' ').toStdString(), "txtPts(64) txtX(64) txtY(64) txtRad(64) txtPts(94) txtX(94) txtY(94) "
+                                             "txtRad(94) txtPts(124) txtX(124) txtY(124) txtRad(124)");
+}
+
+TEST_F(ManualTableTest, AnyOtherChangeOfTheCountLeavesExactlyTheRowsOfTheCount)
+{
+    setCount(3);
+    chooseManual();
+    for (int r = 0; r < 3; ++r)
+        fill(r, {QString::number(r + 3), "10", "20", "30"});
+
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        int count;
+    };
+    const Case cases[] = {
+        {"typed 7 over 3", [&] { paste(txtNumfigs(), "7"); }, 7},
+        {"typed 2 over 7", [&] { paste(txtNumfigs(), "2"); }, 2},
+        {"dragged to 12", [&] { vsNumFigs().setSliderPosition(12); }, 12},
+        {"typed 012 over 12", [&] { paste(txtNumfigs(), "012"); }, 12},
+        {"rejected 0", [&] { paste(txtNumfigs(), "0"); }, 1},
+        {"typed 30 over 1", [&] { paste(txtNumfigs(), "30"); }, 30},
+        {"dragged to 4", [&] { vsNumFigs().setSliderPosition(4); }, 4},
+    };
+    int survivors = 3;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        expectBuilt(c.count);
+        survivors = std::min(survivors, c.count);
+        for (int r = 0; r < c.count; ++r) {
+            const RowTexts expected = r < survivors ? RowTexts{QString::number(r + 3), "10", "20", "30"} : RowTexts{};
+            EXPECT_EQ(row(r), expected) << "row " << r;
+        }
+    }
+}
+
+TEST_F(ManualTableTest, ChoosingAutomaticTakesTheTableDown)
+{
+    setCount(5);
+    chooseManual();
+    fill(0, {"4", "100", "100", "20"});
+    fill(4, {"4", "100", "100", "20"});
+    chooseAutomatic();
+    expectDown();
+
+    // Automatic: the count moves, the table stays down.
+    stepDown();
+    setCount(9);
+    expectDown();
+
+    chooseManual();
+    expectBuilt(9);
+    for (int r = 0; r < 9; ++r)
+        EXPECT_EQ(row(r), RowTexts{});
+}
+
+TEST_F(ManualTableTest, ClickingTheChosenOptionChangesNothing)
+{
+    setCount(3);
+    chooseManual();
+    fill(1, {"4", "5", "6", "7"});
+    chooseManual();
+    expectBuilt(3);
+    EXPECT_EQ(row(1), (RowTexts{"4", "5", "6", "7"}));
+
+    chooseAutomatic();
+    chooseAutomatic();
+    expectDown();
+}
+
+TEST_F(ManualTableTest, AManualRunDrawsTheTableAndBringsItBack)
+{
+    txtRunTime().setText("1");
+    setCount(2);
+    chooseManual();
+    fill(0, {"4", "200", "150", "30"});
+    bool hiddenDuringRun = false;
+    QTimer::singleShot(300, &window, [&] {
+        hiddenDuringRun = table().txtPts().at(0).isHidden() && table().txtPts().at(1).isHidden() &&
+                          table().lblPts().isHidden() && table().cmdFileIO().isHidden();
+    });
+    click(cmdStart());
+    EXPECT_TRUE(hiddenDuringRun);
+    EXPECT_EQ(messages.texts.size(), 4) << "row 1 was empty";
+    EXPECT_EQ(messages.beeps, 0);
+    EXPECT_TRUE(table().txtPts().at(0).isHidden()) << "the table stays hidden over the last frame";
+
+    click(cmdStart());
+    expectBuilt(2);
+    EXPECT_EQ(row(0), (RowTexts{"4", "200", "150", "30"}));
+    EXPECT_EQ(row(1), (RowTexts{"3", "100", "100", "50"}));
+}
+
+TEST_F(ManualTableTest, AFileLoadedInTheWindowIsCheckedAtTheNextRun)
+{
+    QTemporaryDir fixtures;
+    ASSERT_TRUE(fixtures.isValid());
+    QFile file(fixtures.filePath("negative.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("3,-100,100,20\n");
+    file.close();
+
+    txtRunTime().setText("1");
+    chooseManual();
+    click(table().cmdFileIO());
+    auto &dirDir = *window.findChild<DirectoryList *>("dirDir");
+    auto &fFiles = *window.findChild<FileList *>("fFiles");
+    EXPECT_TRUE(dirDir.isVisible());
+    EXPECT_TRUE(fFiles.isVisible());
+    ASSERT_TRUE(dirDir.setPath(fixtures.path()));
+    EXPECT_EQ(fFiles.path(), dirDir.path()) << "the file list follows the directory list";
+
+    // A click to select the file, then the double click, through the window.
+    auto *view = fFiles.findChild<QListWidget *>();
+    const QList<QListWidgetItem *> items = view->findItems("negative.txt", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    const QPoint at = view->viewport()->mapTo(&window, view->visualItemRect(items.front()).center());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(row(0), (RowTexts{"3", "-10", "100", "20"})) << "a box keeps three characters";
+    EXPECT_TRUE(messages.texts.isEmpty());
+
+    click(cmdStart());
+    EXPECT_EQ(messages.texts, QStringList{"X must be on screen.  Setting to 100"});
+    EXPECT_TRUE(fFiles.isHidden());
+    EXPECT_TRUE(dirDir.isHidden());
+
+    click(cmdStart());
+    EXPECT_EQ(row(0), (RowTexts{"3", "100", "100", "20"}));
+    EXPECT_TRUE(fFiles.isHidden()) << "the lists come back only through the load button";
+}
+
+} // namespace
+} // namespace dedurovaz
