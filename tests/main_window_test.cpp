@@ -17,6 +17,7 @@
 
 #include "main_window.h"
 #include "message_service.h"
+#include "pixel_count.h"
 #include "surface_widget.h"
 
 namespace dedurovaz {
@@ -51,16 +52,6 @@ int figurePixels(const QImage &image, const QRect &area)
             count += std::min({c.red(), c.green(), c.blue()}) >= 56 ? 1 : 0;
         }
     }
-    return count;
-}
-
-int pixelsOf(const QImage &image, const QRect &area, const QColor &colour)
-{
-    int count = 0;
-    const QRect inside = area.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            count += image.pixelColor(x, y) == colour ? 1 : 0;
     return count;
 }
 

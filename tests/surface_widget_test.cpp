@@ -2,6 +2,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "pixel_count.h"
 #include "surface_widget.h"
 
 namespace dedurovaz {
@@ -9,16 +10,6 @@ namespace {
 
 const QColor kBack(64, 0, 64);
 const QColor kFore(255, 255, 192);
-
-int pixelsOf(const QImage &image, const QRect &area, const QColor &colour)
-{
-    int count = 0;
-    const QRect inside = area.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            count += image.pixelColor(x, y) == colour ? 1 : 0;
-    return count;
-}
 
 class SurfaceWidgetTest : public ::testing::Test {
 protected:
