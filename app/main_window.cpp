@@ -96,6 +96,10 @@ MainWindow::MainWindow(MessageService &messages, QWidget *parent)
       table_(*this, smallBoldFont()),
       fileChooser_(*this, messages_, [this] { return int{count()}; },
                    [this](int row) {
+                       // Rows below the count always exist while the load
+                       // button can be seen; a row that does not is skipped.
+                       if (!table_.txtPts().isLoaded(row))
+                           return FigureFileChooser::RowBoxes{};
                        return FigureFileChooser::RowBoxes{&table_.txtPts().at(row), &table_.txtX().at(row),
                                                           &table_.txtY().at(row), &table_.txtRad().at(row)};
                    })
@@ -152,7 +156,7 @@ MainWindow::MainWindow(MessageService &messages, QWidget *parent)
             optGenAutClick();
     });
 
-    // The design client area; the load maximises the window.
+    // The client area the layout was made for; the load maximises the window.
     resize(737, 479);
     surface_->setGeometry(rect());
 }
@@ -210,7 +214,7 @@ void MainWindow::placeControls()
 
 void MainWindow::setFocusOrder()
 {
-    // The controls that can take the focus, in the design's focus order.
+    // The controls that can take the focus, in the window's focus order.
     // Frames and labels take no focus; a label's access key goes to its
     // buddy instead.
     const std::initializer_list<QWidget *> order = {

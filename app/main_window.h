@@ -27,7 +27,7 @@ class MessageService;
 // client area with the settings panel and the manual table placed on it,
 // and the run cycle that the start button drives. A click on the start
 // button runs a whole animation inside its handler and the next one brings
-// the settings panel back. Every control carries its design name as its
+// the settings panel back. Every control carries its name in the layout as its
 // object name. Closing the window during a run ends the run at the next
 // frame and then the program.
 class MainWindow : public QWidget {

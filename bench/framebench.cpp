@@ -26,6 +26,7 @@
 #include "figure_set.h"
 #include "frame_loop.h"
 #include "generation.h"
+#include "numeric.h"
 #include "qimage_canvas.h"
 #include "random_source.h"
 #include "run_host.h"
@@ -60,10 +61,13 @@ Options (a value may follow as the next argument or after "="):
                       Without --frames and --seconds the run time is 5.
                       With both, whichever limit comes first ends the run.
   --manual FILE       take the figures from a figure file (records of four
-                      integers: points, X, Y, radius), corrected as a Manual
-                      run corrects its table: points below 3 become 3, an X
-                      or Y off the surface 100, a negative radius 50; more
-                      than 30 points are capped to 30
+                      integers: points, X, Y, radius) as a Manual run takes
+                      them from the table after a load: the whole records
+                      before a fault, three characters of each value (1000
+                      gives 100), then corrected as the table check does:
+                      points below 3 become 3, an X or Y off the surface
+                      100, a negative radius 50; more than 30 points are
+                      capped to 30
   --trace             print the figure set: after set-up one "setup" line
                       per figure with every field, then after every frame
                       one "frame=F figure=I" line per figure with cx cy rad
@@ -72,7 +76,8 @@ Options (a value may follow as the next argument or after "="):
   --png FILE          save the last frame as a PNG image
   --help              show this text
 
-Exit status: 0 after a run, 2 for a bad option or an unreadable figure file.
+Exit status: 0 after a run, 2 for a bad option or a figure file without a
+whole record, 1 when the PNG cannot be written or the run fails.
 )";
 
 struct Options {
@@ -184,13 +189,20 @@ std::optional<Options> parseOptions(int argc, char **argv)
     return options;
 }
 
-// The figure file's records as a Manual run's table check leaves them.
+// What a table box keeps of a value a load writes into it: its first three
+// characters (1000 becomes 100, -100 becomes -10).
+std::int16_t asTheBoxKeepsIt(std::int16_t value) { return textToInt16(integerToText(value).substr(0, 3)); }
+
+// The figure file's records as a Manual run takes them: loaded into the
+// table as a load does (the whole records before a fault, three characters
+// a box), then corrected as the table check corrects them.
 std::vector<ManualFigure> manualRows(const Options &options, int &figs)
 {
     const LoadResult loaded = readFigureFile(*options.manual, kMaxFigures);
     if (loaded.outcome != LoadOutcome::Complete)
-        throw UsageError{"cannot use figure file \"" + *options.manual + "\": " + loadMessage(loaded.outcome) +
-                         " (error " + std::to_string(static_cast<int>(loaded.error)) + ")"};
+        std::fprintf(stderr, "framebench: \"%s\": %s (error %d); using the %zu whole records before it\n",
+                     options.manual->c_str(), loadMessage(loaded.outcome).c_str(), static_cast<int>(loaded.error),
+                     loaded.records.size());
     if (loaded.records.empty())
         throw UsageError{"figure file \"" + *options.manual + "\" holds no whole record"};
     const int available = static_cast<int>(loaded.records.size());
@@ -199,28 +211,30 @@ std::vector<ManualFigure> manualRows(const Options &options, int &figs)
         throw UsageError{"--figures " + std::to_string(figs) + " asks for more figures than the " +
                          std::to_string(available) + " records of \"" + *options.manual + "\""};
 
+    const ManualFigure defaults;
     std::vector<ManualFigure> rows;
     for (int r = 0; r < figs; ++r) {
         const FigureRecord &record = loaded.records[static_cast<std::size_t>(r)];
-        ManualFigure row{record.points, record.x, record.y, record.radius};
+        ManualFigure row{asTheBoxKeepsIt(record.points), asTheBoxKeepsIt(record.x), asTheBoxKeepsIt(record.y),
+                         asTheBoxKeepsIt(record.radius)};
         auto note = [r](const char *what) { std::fprintf(stderr, "framebench: record %d: %s\n", r + 1, what); };
         if (row.points < 3) {
             note("points below 3, set to 3");
-            row.points = 3;
+            row.points = defaults.points;
         } else if (cappedPoints(row.points) != row.points) {
             note("more than 30 points, capped to 30");
         }
         if (row.x < 0 || row.x > options.width) {
             note("X off the surface, set to 100");
-            row.x = 100;
+            row.x = defaults.x;
         }
         if (row.y < 0 || row.y > options.height) {
             note("Y off the surface, set to 100");
-            row.y = 100;
+            row.y = defaults.y;
         }
         if (row.radius < 0) {
             note("negative radius, set to 50");
-            row.radius = 50;
+            row.radius = defaults.radius;
         }
         rows.push_back(row);
     }

@@ -9,7 +9,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev
   libgtest-dev libbenchmark-dev
-  xvfb xdotool imagemagick x11-utils fonts-dejavu-core
+  xvfb xdotool imagemagick x11-utils fonts-dejavu-core python3
 )
 
 scripts/install_packages.sh "${packages[@]}"

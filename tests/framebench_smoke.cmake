@@ -46,6 +46,22 @@ if(NOT setup_on STREQUAL setup_off)
   message(FATAL_ERROR "rotation off changed the figures:\n${setup_on}\n${setup_off}")
 endif()
 
+# A figure file as a Manual run takes it after a load: the whole records
+# before the cut one, three characters of each value.
+set(figure_file "${CMAKE_CURRENT_BINARY_DIR}/framebench_smoke_figures.txt")
+file(WRITE "${figure_file}" "5,1000,120,40\n3 300 200 80\n4,5")
+run_bench(manual rc --manual "${figure_file}" --frames 1 --trace --seed 1)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "--manual run failed with ${rc}")
+endif()
+count_lines(setups "${manual}" "(^|\n)setup figure=[0-9]+ ")
+if(NOT setups EQUAL 2
+   OR NOT manual MATCHES "setup figure=1 npts=5 cx=100 cy=120 rad=40 minrad=30 maxrad=60 "
+   OR NOT manual MATCHES "setup figure=2 npts=3 cx=300 cy=200 rad=80 minrad=60 maxrad=120 ")
+  message(FATAL_ERROR "--manual did not take the two whole records as a load does:\n${manual}")
+endif()
+file(REMOVE "${figure_file}")
+
 foreach(bad "--figures;31" "--size;10" "--rotate;maybe" "--frames;0" "--seconds;abc" "--nonsense")
   run_bench(ignored rc ${bad})
   if(NOT rc EQUAL 2)

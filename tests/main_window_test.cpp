@@ -18,6 +18,7 @@
 #include "main_window.h"
 #include "message_service.h"
 #include "pixel_count.h"
+#include "recording_messages.h"
 #include "surface_widget.h"
 
 namespace dedurovaz {
@@ -25,15 +26,6 @@ namespace {
 
 const QColor kBack(64, 0, 64);
 const QColor kFore(255, 255, 192);
-
-class RecordingMessages final : public MessageService {
-public:
-    void message(const QString &text) override { texts << text; }
-    void beep() override { ++beeps; }
-
-    QStringList texts;
-    int beeps = 0;
-};
 
 const char *const kPanel[] = {"frGeneration", "frRotation",  "frMovement", "frDilate",  "lblNumFigs",
                               "txtNumfigs",   "vsNumFigs",   "lblRunTime", "txtRunTime", "cmdStart"};
@@ -290,7 +282,7 @@ TEST_F(MainWindowTest, RunsArePacedToSixtyFramesASecond)
 TEST_F(MainWindowTest, FocusOrderAndAccessKeys)
 {
     // The focus chain of the controls that can take the focus, in the
-    // design's Tab order.
+    // window's focus order.
     const char *const order[] = {"optGenMan", "optGenAut", "optRotNo", "optRotYes", "optMovNo",
                                  "optMovYes", "optDilNo",  "optDilYes", "txtNumfigs", "txtRunTime",
                                  "cmdBye",    "txtPts",    "txtX",     "txtY",       "txtRad",

@@ -22,14 +22,8 @@ constexpr double kNarrowLimit = 268435456.0; // 2^28
 
 __extension__ typedef __int128 Int128;
 
-double roundHalfEven(double value)
-{
-    const double below = std::floor(value);
-    const double fraction = value - below;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0.0))
-        return below + 1.0;
-    return below;
-}
+// nearbyint rounds in the default mode: to the nearest, ties to even.
+double roundHalfEven(double value) { return std::nearbyint(value); }
 
 // Cuts the segment back to the square of side 2 x kCoordinateLimit around the
 // origin; false when it lies wholly outside. The coordinate that meets an
