@@ -92,10 +92,10 @@ void ManualTable::buildrows(int count)
 void ManualTable::setRowCount(int count)
 {
     const int target = std::clamp(count, 1, kMaxFigures);
-    while (existingRows_ > target)
-        removeRow(existingRows_ - 1);
-    while (existingRows_ < target)
-        createRow(existingRows_);
+    while (existingRows() > target)
+        removeRow(existingRows() - 1);
+    while (existingRows() < target)
+        createRow(existingRows());
     placeLoadButton(target - 1);
     rowsloaded_ = static_cast<std::int16_t>(target);
 }
@@ -104,7 +104,7 @@ void ManualTable::showrows(int count)
 {
     for (QWidget *control : std::initializer_list<QWidget *>{lblPts_, lblX_, lblY_, lblRadius_, cmdFileIO_})
         control->show();
-    for (int row = 0; row < std::min(count, existingRows_); ++row)
+    for (int row = 0; row < std::min(count, existingRows()); ++row)
         setRowVisible(row, true);
 }
 
@@ -114,7 +114,7 @@ void ManualTable::hiderows(int count)
         control->hide();
     if (hideLists_)
         hideLists_();
-    for (int row = 0; row < std::min(count, existingRows_); ++row)
+    for (int row = 0; row < std::min(count, existingRows()); ++row)
         setRowVisible(row, false);
 }
 
@@ -123,14 +123,14 @@ void ManualTable::droprows(int count)
     hiderows(count);
     for (const ControlArray<QLineEdit> *column : {&txtPts_, &txtX_, &txtY_, &txtRad_})
         column->at(0).clear();
-    while (existingRows_ > 1)
-        removeRow(existingRows_ - 1);
+    while (existingRows() > 1)
+        removeRow(existingRows() - 1);
     rowsloaded_ = 0;
 }
 
 void ManualTable::createRow(int row)
 {
-    assert(row == existingRows_ && "rows are created below the last one");
+    assert(row == existingRows() && "rows are created below the last one");
     const auto place = [row](QWidget &element, const QWidget &element0, const QWidget &above) {
         element.move(element0.x(), above.y() + above.height() + 5);
     };
@@ -149,17 +149,15 @@ void ManualTable::createRow(int row)
         QWidget::setTabOrder(previous, &box);
         previous = &box;
     }
-    ++existingRows_;
 }
 
 void ManualTable::removeRow(int row)
 {
-    assert(row == existingRows_ - 1 && row >= 1 && "only the last row, never row 0, is removed");
+    assert(row == existingRows() - 1 && row >= 1 && "only the last row, never row 0, is removed");
     setRowVisible(row, false);
     lblFigI_.unload(row);
     for (ControlArray<QLineEdit> *column : {&txtPts_, &txtX_, &txtY_, &txtRad_})
         column->unload(row);
-    --existingRows_;
 }
 
 void ManualTable::setRowVisible(int row, bool visible)

@@ -75,6 +75,8 @@ private:
     void removeRow(int row);
     void setRowVisible(int row, bool visible);
     void placeLoadButton(int row);
+    // The number of rows that exist, row 0 included.
+    int existingRows() const { return lblFigI_.upperBound() + 1; }
 
     QLabel *lblPts_;
     QLabel *lblX_;
@@ -87,8 +89,6 @@ private:
     ControlArray<QLineEdit> txtRad_;
     CaptionButton *cmdFileIO_;
 
-    // The number of rows that exist, row 0 included.
-    int existingRows_ = 1;
     std::int16_t rowsloaded_ = 0;
     std::function<void()> hideLists_;
 };

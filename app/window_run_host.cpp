@@ -81,9 +81,9 @@ void WindowRunHost::waitForDeadline()
 QRegion changedRegion(const FigureSet &figures, const QRect &bounds)
 {
     QRegion region;
-    const int figs = std::clamp<int>(figures.figs, 0, kMaxFigures);
+    const int figs = heldFigureCount(figures.figs);
     for (int i = 1; i <= figs; ++i) {
-        const int npts = std::clamp<int>(figures.npts[i], 0, kMaxPoints);
+        const int npts = heldPointCount(figures.npts[i]);
         float left = 0, top = 0, right = 0, bottom = 0;
         bool first = true;
         for (const VertexArray *vertices : {&figures.vert, &figures.oldvert}) {

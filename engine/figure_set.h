@@ -17,6 +17,11 @@ constexpr int kY = 2; // coordinate index of Y
 // (3.14159274...): the figures' whole-degree positions depend on it.
 constexpr double kAngleConstant = 3.1415920257568359375;
 
+// A figure count and a vertex count held to what the arrays hold, so that a
+// loop over a figure set made by hand never leaves them.
+constexpr int heldFigureCount(int figs) { return figs < 0 ? 0 : (figs > kMaxFigures ? kMaxFigures : figs); }
+constexpr int heldPointCount(int npts) { return npts < 0 ? 0 : (npts > kMaxPoints ? kMaxPoints : npts); }
+
 // Per-figure arrays, indexed 1..30; element 0 is never used.
 template <typename T>
 using PerFigure = std::array<T, kMaxFigures + 1>;

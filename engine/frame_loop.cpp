@@ -1,7 +1,5 @@
 #include "frame_loop.h"
 
-#include <algorithm>
-
 #include "canvas.h"
 #include "clock.h"
 #include "elapsed_time.h"
@@ -13,10 +11,6 @@ namespace dedurovaz {
 
 namespace {
 
-int figureCount(const FigureSet &figures) { return std::clamp<int>(figures.figs, 0, kMaxFigures); }
-
-int pointCount(const FigureSet &figures, int i) { return std::clamp<int>(figures.npts[i], 0, kMaxPoints); }
-
 // The table index of a whole degree. Figures made by generation keep their
 // angle within -3..483, so after the normalisation k is always 0..360; the
 // wrap only keeps a hand-made figure set from reading outside the tables.
@@ -26,11 +20,11 @@ int tableIndex(int k) { return k >= 0 && k <= 360 ? k : (k % 360 + 360) % 360; }
 
 void computeVertices(FigureSet &figures)
 {
-    const int figs = figureCount(figures);
+    const int figs = heldFigureCount(figures.figs);
     for (int i = 1; i <= figs; ++i) {
         float &ang = figures.ang[i];
         ang += figures.rotstep[i];
-        const int npts = pointCount(figures, i);
+        const int npts = heldPointCount(figures.npts[i]);
         for (int v = 1; v <= npts; ++v) {
             // Above 360 the angle is rounded to a whole degree before the
             // remainder is taken, so the fraction is lost there; below 0 it
@@ -52,9 +46,9 @@ void computeVertices(FigureSet &figures)
 
 void drawChords(const FigureSet &figures, Canvas &canvas)
 {
-    const int figs = figureCount(figures);
+    const int figs = heldFigureCount(figures.figs);
     for (int i = 1; i <= figs; ++i) {
-        const int npts = pointCount(figures, i);
+        const int npts = heldPointCount(figures.npts[i]);
         const auto &old = figures.oldvert[i];
         const auto &now = figures.vert[i];
         for (int a = 1; a <= npts - 1; ++a) {

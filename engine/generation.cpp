@@ -26,8 +26,6 @@ std::int16_t nearestHeld(double value)
     return nearest(std::clamp(value, -32768.0, 32767.0));
 }
 
-int figureCount(std::int16_t figs) { return std::clamp<int>(figs, 0, kMaxFigures); }
-
 Colour drawColour(RandomSource &random)
 {
     const int red = nearest(random.next() * 200.0 + 56.0);
@@ -82,7 +80,7 @@ void fillTables(FigureSet &figures)
 void generateAutomatic(FigureSet &figures, const RunSettings &settings, RandomSource &random,
                        const Canvas &canvas)
 {
-    figures.figs = static_cast<std::int16_t>(figureCount(settings.figs));
+    figures.figs = static_cast<std::int16_t>(heldFigureCount(settings.figs));
     for (int i = 1; i <= figures.figs; ++i) {
         figures.npts[i] = nearest(random.next() * 7.0 + 6.0);
         figures.figcolor[i] = drawColour(random);
@@ -109,7 +107,7 @@ void generateAutomatic(FigureSet &figures, const RunSettings &settings, RandomSo
 void generateManual(FigureSet &figures, const RunSettings &settings,
                     std::span<const ManualFigure> rows, RandomSource &random)
 {
-    const int figs = std::min<int>(figureCount(settings.figs), static_cast<int>(rows.size()));
+    const int figs = std::min<int>(heldFigureCount(settings.figs), static_cast<int>(rows.size()));
     figures.figs = static_cast<std::int16_t>(figs);
     for (int i = 1; i <= figs; ++i) {
         const ManualFigure &row = rows[static_cast<std::size_t>(i - 1)];

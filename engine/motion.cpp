@@ -108,7 +108,7 @@ std::int16_t reversed(std::int16_t code)
 void dilateshrink(std::int16_t &figs, PerFigure<std::int16_t> &rad, PerFigure<std::int16_t> &raddir,
                   PerFigure<std::int16_t> &minrad, PerFigure<std::int16_t> &maxrad)
 {
-    const int count = figs < kMaxFigures ? figs : kMaxFigures;
+    const int count = heldFigureCount(figs);
     for (int i = 1; i <= count; ++i) {
         // The turn and the first step in the new direction happen together,
         // so the radius changes in every call.
@@ -133,7 +133,7 @@ void dilateshrink(std::int16_t &figs, PerFigure<std::int16_t> &rad, PerFigure<st
 void movecalc(std::int16_t &figs, PerFigure<std::int16_t> &cx, PerFigure<std::int16_t> &cy,
               PerFigure<std::int16_t> &movedir, PerFigure<std::int16_t> &rad, const Canvas &canvas)
 {
-    const int count = figs < kMaxFigures ? figs : kMaxFigures;
+    const int count = heldFigureCount(figs);
     for (int i = 1; i <= count; ++i) {
         const int code = movedir[i];
         if (code >= 1 && code <= 12) {
