@@ -1,4 +1,4 @@
-#include "figure_file_chooser.h"
+#include "app/figure_file_chooser.h"
 
 #include <array>
 #include <filesystem>
@@ -9,9 +9,9 @@
 #include <QLineEdit>
 #include <QWidget>
 
-#include "figure_file.h"
-#include "message_service.h"
-#include "numeric.h"
+#include "files/figure_file.h"
+#include "platform/ui/message_service.h"
+#include "platform/runtime/numeric.h"
 
 namespace dedurovaz {
 

@@ -5,7 +5,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include "file_lists.h"
+#include "platform/ui/file_lists.h"
 
 class QLineEdit;
 class QWidget;

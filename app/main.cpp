@@ -1,8 +1,8 @@
 // Starts Dedurovaz: one window, shown maximised, until it is closed.
 #include <QApplication>
 
-#include "main_window.h"
-#include "message_service.h"
+#include "app/main_window.h"
+#include "platform/ui/message_service.h"
 
 int main(int argc, char **argv)
 {

@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -10,14 +10,14 @@
 #include <QScreen>
 #include <QScrollBar>
 
-#include "all_digits.h"
-#include "frame_loop.h"
-#include "manual_check.h"
-#include "message_service.h"
-#include "numeric.h"
-#include "random_source.h"
-#include "runtime_error.h"
-#include "window_run_host.h"
+#include "app/all_digits.h"
+#include "engine/frame_loop.h"
+#include "app/manual_check.h"
+#include "platform/ui/message_service.h"
+#include "platform/runtime/numeric.h"
+#include "platform/runtime/random_source.h"
+#include "platform/runtime/runtime_error.h"
+#include "app/window_run_host.h"
 
 namespace dedurovaz {
 

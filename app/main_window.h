@@ -5,13 +5,13 @@
 
 #include <QWidget>
 
-#include "caption_button.h"
-#include "control_array.h"
-#include "figure_file_chooser.h"
-#include "figure_set.h"
-#include "generation.h"
-#include "manual_table.h"
-#include "surface_widget.h"
+#include "platform/ui/caption_button.h"
+#include "platform/ui/control_array.h"
+#include "app/figure_file_chooser.h"
+#include "engine/figure_set.h"
+#include "engine/generation.h"
+#include "app/manual_table.h"
+#include "platform/ui/surface_widget.h"
 
 class QGroupBox;
 class QLabel;

@@ -1,16 +1,16 @@
-#include "manual_check.h"
+#include "app/manual_check.h"
 
 #include <optional>
 
 #include <QLineEdit>
 
-#include "all_digits.h"
-#include "canvas.h"
-#include "figure_set.h"
-#include "manual_table.h"
-#include "message_service.h"
-#include "numeric.h"
-#include "runtime_error.h"
+#include "app/all_digits.h"
+#include "platform/runtime/canvas.h"
+#include "engine/figure_set.h"
+#include "app/manual_table.h"
+#include "platform/ui/message_service.h"
+#include "platform/runtime/numeric.h"
+#include "platform/runtime/runtime_error.h"
 
 namespace dedurovaz {
 

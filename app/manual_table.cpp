@@ -1,4 +1,4 @@
-#include "manual_table.h"
+#include "app/manual_table.h"
 
 #include <algorithm>
 #include <cassert>
@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
-#include "figure_set.h"
-#include "numeric.h"
+#include "engine/figure_set.h"
+#include "platform/runtime/numeric.h"
 
 namespace dedurovaz {
 

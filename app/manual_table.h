@@ -4,8 +4,8 @@
 #include <functional>
 #include <utility>
 
-#include "caption_button.h"
-#include "control_array.h"
+#include "platform/ui/caption_button.h"
+#include "platform/ui/control_array.h"
 
 class QFont;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "window_run_host.h"
+#include "app/window_run_host.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 #include <QPushButton>
 
-#include "figure_set.h"
-#include "surface_widget.h"
+#include "engine/figure_set.h"
+#include "platform/ui/surface_widget.h"
 
 namespace dedurovaz {
 

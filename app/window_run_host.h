@@ -4,9 +4,9 @@
 
 #include <QRegion>
 
-#include "clock.h"
-#include "input_hold.h"
-#include "run_host.h"
+#include "platform/runtime/clock.h"
+#include "platform/ui/input_hold.h"
+#include "engine/run_host.h"
 
 class QPushButton;
 

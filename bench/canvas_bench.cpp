@@ -5,7 +5,7 @@
 // 4680 lines of about 20 to 180 pixels at all angles. Both report lines per
 // second, so their ratio is read off one run.
 
-#include "qimage_canvas.h"
+#include "platform/ui/qimage_canvas.h"
 
 #include <QImage>
 #include <QLineF>

@@ -21,15 +21,15 @@
 #include <QSize>
 #include <QString>
 
-#include "clock.h"
-#include "figure_file.h"
-#include "figure_set.h"
-#include "frame_loop.h"
-#include "generation.h"
-#include "numeric.h"
-#include "qimage_canvas.h"
-#include "random_source.h"
-#include "run_host.h"
+#include "platform/runtime/clock.h"
+#include "files/figure_file.h"
+#include "engine/figure_set.h"
+#include "engine/frame_loop.h"
+#include "engine/generation.h"
+#include "platform/runtime/numeric.h"
+#include "platform/ui/qimage_canvas.h"
+#include "platform/runtime/random_source.h"
+#include "engine/run_host.h"
 
 namespace dedurovaz {
 namespace {

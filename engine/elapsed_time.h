@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clock.h"
+#include "platform/runtime/clock.h"
 
 namespace dedurovaz {
 

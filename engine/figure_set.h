@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "colour.h"
+#include "platform/runtime/colour.h"
 
 namespace dedurovaz {
 

@@ -1,12 +1,12 @@
-#include "generation.h"
+#include "engine/generation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "canvas.h"
-#include "numeric.h"
-#include "random_source.h"
+#include "platform/runtime/canvas.h"
+#include "platform/runtime/numeric.h"
+#include "platform/runtime/random_source.h"
 
 namespace dedurovaz {
 

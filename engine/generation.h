@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "figure_set.h"
+#include "engine/figure_set.h"
 
 namespace dedurovaz {
 

@@ -18,13 +18,13 @@
 //   is c - 6 or c + 6, which always fits again.
 // Within the 16-bit range all of this gives the plain 16-bit arithmetic.
 
-#include "motion.h"
+#include "engine/motion.h"
 
 #include <array>
 #include <cstdint>
 #include <limits>
 
-#include "canvas.h"
+#include "platform/runtime/canvas.h"
 
 namespace dedurovaz {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "figure_set.h"
+#include "engine/figure_set.h"
 
 namespace dedurovaz {
 

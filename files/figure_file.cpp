@@ -1,6 +1,6 @@
-#include "figure_file.h"
+#include "files/figure_file.h"
 
-#include "sequential_input.h"
+#include "platform/runtime/sequential_input.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "numeric.h"
+#include "platform/runtime/numeric.h"
 
 #include <cctype>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-#include "runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 
 namespace dedurovaz {
 

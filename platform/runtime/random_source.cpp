@@ -1,4 +1,4 @@
-#include "random_source.h"
+#include "platform/runtime/random_source.h"
 
 namespace dedurovaz {
 

@@ -1,6 +1,6 @@
-#include "sequential_input.h"
+#include "platform/runtime/sequential_input.h"
 
-#include "runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 
 #include <algorithm>
 #include <cerrno>

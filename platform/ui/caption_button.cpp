@@ -1,4 +1,4 @@
-#include "caption_button.h"
+#include "platform/ui/caption_button.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>

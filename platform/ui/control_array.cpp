@@ -1,4 +1,4 @@
-#include "control_array.h"
+#include "platform/ui/control_array.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "message_service.h"
+#include "platform/ui/message_service.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "qimage_canvas.h"
+#include "platform/ui/qimage_canvas.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas.h"
+#include "platform/runtime/canvas.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,4 +1,4 @@
-#include "surface_widget.h"
+#include "platform/ui/surface_widget.h"
 
 #include <QFontMetrics>
 #include <QPaintEvent>

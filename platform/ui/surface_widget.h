@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
-#include "qimage_canvas.h"
+#include "platform/ui/qimage_canvas.h"
 
 class QRegion;
 

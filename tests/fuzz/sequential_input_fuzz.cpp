@@ -4,8 +4,8 @@
 // consumed than the values read so far need plus one buffer. A crash, a hang
 // or a disagreement stops the fuzzer.
 
-#include "runtime_error.h"
-#include "sequential_input.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/sequential_input.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas.h"
-#include "random_source.h"
+#include "platform/runtime/canvas.h"
+#include "platform/runtime/random_source.h"
 
 namespace dedurovaz {
 

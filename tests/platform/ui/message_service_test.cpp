@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "message_service.h"
+#include "platform/ui/message_service.h"
 
 namespace dedurovaz {
 namespace {

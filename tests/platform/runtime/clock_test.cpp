@@ -1,4 +1,4 @@
-#include "clock.h"
+#include "platform/runtime/clock.h"
 
 #include <gtest/gtest.h>
 

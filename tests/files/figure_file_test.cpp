@@ -1,6 +1,6 @@
-#include "figure_file.h"
+#include "files/figure_file.h"
 
-#include "temp_directory.h"
+#include "tests/support/temp_directory.h"
 
 #include <gtest/gtest.h>
 

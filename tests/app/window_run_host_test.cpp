@@ -3,8 +3,8 @@
 #include <QRegion>
 #include <gtest/gtest.h>
 
-#include "figure_set.h"
-#include "window_run_host.h"
+#include "engine/figure_set.h"
+#include "app/window_run_host.h"
 
 namespace dedurovaz {
 namespace {

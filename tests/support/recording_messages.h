@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "message_service.h"
+#include "platform/ui/message_service.h"
 
 namespace dedurovaz {
 

@@ -1,6 +1,6 @@
 #include <QSignalSpy>
 
-#include "panel_window.h"
+#include "tests/support/panel_window.h"
 
 namespace dedurovaz {
 namespace {

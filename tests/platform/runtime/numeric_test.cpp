@@ -1,12 +1,12 @@
-#include "numeric.h"
+#include "platform/runtime/numeric.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "colour.h"
-#include "runtime_error.h"
+#include "platform/runtime/colour.h"
+#include "platform/runtime/runtime_error.h"
 
 namespace dedurovaz {
 namespace {

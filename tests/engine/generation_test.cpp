@@ -1,4 +1,4 @@
-#include "generation.h"
+#include "engine/generation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine_test_doubles.h"
-#include "random_source.h"
+#include "tests/support/engine_test_doubles.h"
+#include "platform/runtime/random_source.h"
 
 namespace dedurovaz {
 namespace {

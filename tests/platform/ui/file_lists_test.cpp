@@ -1,4 +1,4 @@
-#include "file_lists.h"
+#include "platform/ui/file_lists.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "file_lists.h"
+#include "platform/ui/file_lists.h"
 
-#include "panel_window.h"
+#include "tests/support/panel_window.h"
 
 namespace dedurovaz {
 namespace {

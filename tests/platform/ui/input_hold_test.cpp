@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "input_hold.h"
+#include "platform/ui/input_hold.h"
 
 namespace dedurovaz {
 namespace {

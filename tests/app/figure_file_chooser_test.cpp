@@ -1,4 +1,4 @@
-#include "figure_file_chooser.h"
+#include "app/figure_file_chooser.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@
 #include <ostream>
 #include <vector>
 
-#include "all_digits.h"
-#include "recording_messages.h"
+#include "app/all_digits.h"
+#include "tests/support/recording_messages.h"
 
 // Lets GoogleTest print texts and lists of texts readably.
 void PrintTo(const QString &text, std::ostream *out)

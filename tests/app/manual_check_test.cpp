@@ -6,10 +6,10 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "manual_check.h"
-#include "manual_table.h"
-#include "qimage_canvas.h"
-#include "recording_messages.h"
+#include "app/manual_check.h"
+#include "app/manual_table.h"
+#include "platform/ui/qimage_canvas.h"
+#include "tests/support/recording_messages.h"
 
 namespace dedurovaz {
 namespace {

@@ -1,4 +1,4 @@
-#include "motion.h"
+#include "engine/motion.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
-#include "figure_set.h"
+#include "platform/runtime/canvas.h"
+#include "engine/figure_set.h"
 
 namespace dedurovaz {
 namespace {

@@ -1,4 +1,4 @@
-#include "frame_loop.h"
+#include "engine/frame_loop.h"
 
 #include <cmath>
 #include <numbers>
@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "clock.h"
-#include "engine_test_doubles.h"
-#include "generation.h"
-#include "run_host.h"
+#include "platform/runtime/clock.h"
+#include "tests/support/engine_test_doubles.h"
+#include "engine/generation.h"
+#include "engine/run_host.h"
 
 namespace dedurovaz {
 namespace {

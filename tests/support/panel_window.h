@@ -7,9 +7,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "main_window.h"
-#include "manual_table.h"
-#include "recording_messages.h"
+#include "app/main_window.h"
+#include "app/manual_table.h"
+#include "tests/support/recording_messages.h"
 
 namespace dedurovaz {
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "control_array.h"
+#include "platform/ui/control_array.h"
 
 namespace dedurovaz {
 namespace {

@@ -1,7 +1,7 @@
-#include "sequential_input.h"
+#include "platform/runtime/sequential_input.h"
 
-#include "runtime_error.h"
-#include "temp_directory.h"
+#include "platform/runtime/runtime_error.h"
+#include "tests/support/temp_directory.h"
 
 #include <gtest/gtest.h>
 

@@ -15,11 +15,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "main_window.h"
-#include "message_service.h"
-#include "pixel_count.h"
-#include "recording_messages.h"
-#include "surface_widget.h"
+#include "app/main_window.h"
+#include "platform/ui/message_service.h"
+#include "tests/support/pixel_count.h"
+#include "tests/support/recording_messages.h"
+#include "platform/ui/surface_widget.h"
 
 namespace dedurovaz {
 namespace {
