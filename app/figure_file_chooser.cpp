@@ -11,7 +11,7 @@
 
 #include "files/figure_file.h"
 #include "platform/ui/message_service.h"
-#include "platform/runtime/numeric.h"
+#include "platform/ui/number_text.h"
 
 namespace dedurovaz {
 
@@ -118,7 +118,7 @@ void FigureFileChooser::writeRow(int row, const FigureRecord &record) const
     }};
     for (const auto &[box, value] : fields) {
         if (box != nullptr)
-            box->setText(QString::fromStdString(integerToText(value)));
+            box->setText(numberText(value));
     }
 }
 

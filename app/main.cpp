@@ -2,13 +2,17 @@
 #include <QApplication>
 
 #include "app/main_window.h"
+#include "platform/runtime/clock.h"
 #include "platform/ui/message_service.h"
 
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     dedurovaz::MessageBoxService messages;
-    dedurovaz::MainWindow window(messages);
+    dedurovaz::SystemClock clock;
+    dedurovaz::SystemSteadyClock steadyClock;
+    dedurovaz::SystemSleeper sleeper;
+    dedurovaz::MainWindow window(messages, {clock, steadyClock, sleeper});
     messages.setParent(&window);
     window.load();
     return QApplication::exec();

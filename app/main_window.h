@@ -5,19 +5,16 @@
 
 #include <QWidget>
 
-#include "platform/ui/caption_button.h"
-#include "platform/ui/control_array.h"
+#include "app/count_entry.h"
 #include "app/figure_file_chooser.h"
-#include "engine/figure_set.h"
-#include "engine/generation.h"
 #include "app/manual_table.h"
+#include "engine/figure_set.h"
+#include "platform/runtime/clock.h"
+#include "platform/ui/caption_button.h"
 #include "platform/ui/surface_widget.h"
 
 class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QRadioButton;
-class QScrollBar;
 
 namespace dedurovaz {
 
@@ -27,14 +24,15 @@ class MessageService;
 // client area with the settings panel and the manual table placed on it,
 // and the run cycle that the start button drives. A click on the start
 // button runs a whole animation inside its handler and the next one brings
-// the settings panel back. Every control carries its name in the layout as its
-// object name. Closing the window during a run ends the run at the next
-// frame and then the program.
+// the settings panel back. Every control carries its name in the layout as
+// its object name. Closing the window during a run ends the run at the next
+// frame and then the program. Messages go through the given service and a
+// run's time through the given clocks, so that tests can drive both.
 class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MainWindow(MessageService &messages, QWidget *parent = nullptr);
+    MainWindow(MessageService &messages, TimeServices time, QWidget *parent = nullptr);
 
     // The load of the window: maximised, shown, the title line printed and
     // the scroll bar limited to 30.
@@ -44,6 +42,10 @@ public:
     long framesOfLastRun() const { return framesOfLastRun_; }
 
     static const QString &title();
+
+    // The settings panel: the controls a run hides and the panel's return
+    // shows, in the order they are shown, the start button last.
+    std::vector<QWidget *> settingsPanel() const;
 
     // The manual table as it stands, for reading its rows.
     const ManualTable &manualTable() const { return table_; }
@@ -59,23 +61,15 @@ private:
     void cmdStartClick();
     void cmdByeClick();
     void cmdBoredClick();
-    void txtNumfigsChange();
-    void txtRunTimeChange();
-    void vsNumFigsChange();
     void optGenManClick();
     void optGenAutClick();
 
-    void animate(std::int16_t &runTime);
+    void animate(const std::int16_t &runTime);
     RunSettings readSettings() const;
-    std::vector<ManualFigure> readManualRows(int count) const;
-
-    // The count as the count box holds it.
-    std::int16_t count() const;
     void checkmanual();
-    void showrows(std::int16_t &count);
-    void hiderows(std::int16_t &count);
 
     MessageService &messages_;
+    TimeServices time_;
 
     // Declared in stacking order: the surface lowest, the controls above it.
     SurfaceWidget *surface_ = new SurfaceWidget(this);
@@ -92,11 +86,8 @@ private:
     QGroupBox *frDilate;
     QRadioButton *optDilYes;
     QRadioButton *optDilNo;
-    QLabel *lblNumFigs;
-    QLineEdit *txtNumfigs;
-    QScrollBar *vsNumFigs;
-    QLabel *lblRunTime;
-    QLineEdit *txtRunTime;
+    // lblNumFigs, txtNumfigs, vsNumFigs, lblRunTime and txtRunTime.
+    CountEntry entry_;
     CaptionButton *cmdStart;
     CaptionButton *cmdBye;
     CaptionButton *cmdBored;

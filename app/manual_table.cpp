@@ -10,7 +10,7 @@
 #include <QWidget>
 
 #include "engine/figure_set.h"
-#include "platform/runtime/numeric.h"
+#include "platform/ui/number_text.h"
 
 namespace dedurovaz {
 
@@ -36,7 +36,7 @@ QLineEdit *tableBox(const char *name, QRect place, QWidget &parent, const QFont 
     box->setObjectName(QString::fromLatin1(name));
     box->setGeometry(place);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    box->setMaxLength(3);
+    box->setMaxLength(kBoxLength);
     box->setFont(font);
     box->hide();
     return box;
@@ -100,25 +100,25 @@ void ManualTable::setRowCount(int count)
     rowsloaded_ = static_cast<std::int16_t>(target);
 }
 
-void ManualTable::showrows(int count)
+void ManualTable::showrows(const std::int16_t &count)
 {
     for (QWidget *control : std::initializer_list<QWidget *>{lblPts_, lblX_, lblY_, lblRadius_, cmdFileIO_})
         control->show();
-    for (int row = 0; row < std::min(count, existingRows()); ++row)
+    for (int row = 0; row < std::min<int>(count, existingRows()); ++row)
         setRowVisible(row, true);
 }
 
-void ManualTable::hiderows(int count)
+void ManualTable::hiderows(const std::int16_t &count)
 {
     for (QWidget *control : std::initializer_list<QWidget *>{lblPts_, lblX_, lblY_, lblRadius_, cmdFileIO_})
         control->hide();
     if (hideLists_)
         hideLists_();
-    for (int row = 0; row < std::min(count, existingRows()); ++row)
+    for (int row = 0; row < std::min<int>(count, existingRows()); ++row)
         setRowVisible(row, false);
 }
 
-void ManualTable::droprows(int count)
+void ManualTable::droprows(const std::int16_t &count)
 {
     hiderows(count);
     for (const ControlArray<QLineEdit> *column : {&txtPts_, &txtX_, &txtY_, &txtRad_})
@@ -126,6 +126,21 @@ void ManualTable::droprows(int count)
     while (existingRows() > 1)
         removeRow(existingRows() - 1);
     rowsloaded_ = 0;
+}
+
+std::vector<RowTexts> ManualTable::rowTexts(int count) const
+{
+    std::vector<RowTexts> rows;
+    for (int row = 0; row < std::min(count, existingRows()); ++row)
+        rows.push_back({txtPts_.at(row).text().toStdString(), txtX_.at(row).text().toStdString(),
+                        txtY_.at(row).text().toStdString(), txtRad_.at(row).text().toStdString()});
+    return rows;
+}
+
+void ManualTable::setEntry(int row, Column column, const QString &text) const
+{
+    const ControlArray<QLineEdit> *boxes[] = {&txtPts_, &txtX_, &txtY_, &txtRad_};
+    boxes[static_cast<int>(column)]->at(row).setText(text);
 }
 
 void ManualTable::createRow(int row)
@@ -136,7 +151,7 @@ void ManualTable::createRow(int row)
     };
 
     QLabel &label = loadElement(lblFigI_, row);
-    label.setText(QStringLiteral("Fig ") + QString::fromStdString(integerToText(row + 1)));
+    label.setText(QStringLiteral("Fig ") + numberText(row + 1));
     place(label, lblFigI_.at(0), lblFigI_.at(row - 1));
     label.show();
     QWidget *previous = &txtRad_.at(row - 1);

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
+#include "engine/manual_rows.h"
 #include "platform/ui/caption_button.h"
 #include "platform/ui/control_array.h"
 
@@ -46,14 +48,19 @@ public:
     // Shows, or hides, the headings, the load button and rows 0 to count - 1
     // (only rows that exist); hiding also hides the figure file lists.
     // Neither changes a text, a place or rowsloaded.
-    void showrows(int count);
-    void hiderows(int count);
+    void showrows(const std::int16_t &count);
+    void hiderows(const std::int16_t &count);
 
     // Takes the table down: hides it as hiderows(count) does, empties row
     // 0's boxes and destroys every other row.
-    void droprows(int count);
+    void droprows(const std::int16_t &count);
 
     std::int16_t rowsloaded() const { return rowsloaded_; }
+
+    // The texts of rows 0 to count - 1, of those that exist.
+    std::vector<RowTexts> rowTexts(int count) const;
+    // Writes one entry of an existing row.
+    void setEntry(int row, Column column, const QString &text) const;
 
     // Hides the figure file chooser's lists whenever the table is hidden:
     // the file list, then the directory list.

@@ -2,24 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include <QCoreApplication>
 #include <QPushButton>
 
+#include "app/manual_table.h"
 #include "engine/figure_set.h"
 #include "platform/ui/surface_widget.h"
 
 namespace dedurovaz {
 
-namespace {
-
-constexpr auto kFramePeriod = std::chrono::nanoseconds(1'000'000'000 / WindowRunHost::kFramesPerSecond);
-
-} // namespace
-
-WindowRunHost::WindowRunHost(SurfaceWidget &surface, Buttons buttons, bool &bored, const bool &closed)
-    : surface_(surface), buttons_(buttons), bored_(bored), closed_(closed)
+WindowRunHost::WindowRunHost(Window window, TimeServices time, bool &bored, const bool &closed)
+    : window_(window), pacer_(time.steadyClock, time.sleeper), bored_(bored), closed_(closed)
 {
     hold_.engage();
 }
@@ -32,6 +26,19 @@ WindowRunHost::~WindowRunHost()
     hold_.drop();
 }
 
+void WindowRunHost::hiderows(const std::int16_t &count)
+{
+    window_.table.hiderows(count);
+}
+
+void WindowRunHost::setUpDone(const FigureSet &figures)
+{
+    (void)figures;
+    // The set-up cleared the whole surface; the frames only present what
+    // they change.
+    window_.surface.update();
+}
+
 void WindowRunHost::processEvents()
 {
     firstHalf_ = false;
@@ -41,16 +48,16 @@ void WindowRunHost::processEvents()
 
 void WindowRunHost::showStopButton()
 {
-    buttons_.cmdBored.show();
-    buttons_.cmdBored.setFocus();
+    window_.cmdBored.show();
+    window_.cmdBored.setFocus();
 }
 
 void WindowRunHost::frameDone(const FigureSet &figures)
 {
     if (closed_)
         return;
-    waitForDeadline();
-    surface_.present(changedRegion(figures, surface_.rect()));
+    pacer_.waitForSlot();
+    window_.surface.present(changedRegion(figures, window_.surface.rect()));
     // Delivers the paint, resize and close events of the window system,
     // which also puts the frame on the screen; input stays held.
     if (firstHalf_)
@@ -59,23 +66,11 @@ void WindowRunHost::frameDone(const FigureSet &figures)
 
 void WindowRunHost::endRun()
 {
-    buttons_.cmdStart.show();
-    buttons_.cmdStart.setFocus();
-    buttons_.cmdStart.setText(QStringLiteral("&Again! Again!"));
-    buttons_.cmdBye.show();
-    buttons_.cmdBored.hide();
-}
-
-void WindowRunHost::waitForDeadline()
-{
-    const auto now = SteadyClock::now();
-    if (paced_ && now < deadline_) {
-        std::this_thread::sleep_until(deadline_);
-        deadline_ += kFramePeriod;
-    } else {
-        deadline_ = now + kFramePeriod;
-        paced_ = true;
-    }
+    window_.cmdStart.show();
+    window_.cmdStart.setFocus();
+    window_.cmdStart.setText(QStringLiteral("&Again! Again!"));
+    window_.cmdBye.show();
+    window_.cmdBored.hide();
 }
 
 QRegion changedRegion(const FigureSet &figures, const QRect &bounds)

@@ -21,15 +21,14 @@
 #include <QSize>
 #include <QString>
 
-#include "platform/runtime/clock.h"
-#include "files/figure_file.h"
 #include "engine/figure_set.h"
-#include "engine/frame_loop.h"
-#include "engine/generation.h"
+#include "engine/manual_rows.h"
+#include "engine/run.h"
+#include "files/figure_file.h"
+#include "platform/runtime/clock.h"
 #include "platform/runtime/numeric.h"
-#include "platform/ui/qimage_canvas.h"
 #include "platform/runtime/random_source.h"
-#include "engine/run_host.h"
+#include "platform/ui/qimage_canvas.h"
 
 namespace dedurovaz {
 namespace {
@@ -38,8 +37,6 @@ constexpr int kExitUsage = 2;
 constexpr int kMaxSide = 8192;
 // With --frames alone the run time is no limit: the largest a run can take.
 constexpr std::int16_t kUnlimitedRunTime = 32767;
-// The window's background: a dark purple.
-constexpr Colour kBackColor = rgb(64, 0, 64);
 
 constexpr const char *kUsage = R"(Usage: framebench [options]
 
@@ -189,14 +186,27 @@ std::optional<Options> parseOptions(int argc, char **argv)
     return options;
 }
 
-// What a table box keeps of a value a load writes into it: its first three
-// characters (1000 becomes 100, -100 becomes -10).
-std::int16_t asTheBoxKeepsIt(std::int16_t value) { return textToInt16(integerToText(value).substr(0, 3)); }
+// What the frame runner says of a correction of the table check, by the
+// entry it corrects.
+const char *correctionNote(const Correction &correction)
+{
+    switch (correction.column) {
+    case Column::Points:
+        return correction.text == "3" ? "points below 3, set to 3" : "more than 30 points, capped to 30";
+    case Column::X:
+        return "X off the surface, set to 100";
+    case Column::Y:
+        return "Y off the surface, set to 100";
+    case Column::Radius:
+        return "negative radius, set to 50";
+    }
+    return "corrected";
+}
 
 // The figure file's records as a Manual run takes them: loaded into the
-// table as a load does (the whole records before a fault, three characters
-// a box), then corrected as the table check corrects them.
-std::vector<ManualFigure> manualRows(const Options &options, int &figs)
+// table as a load does (the whole records before a fault, each value as the
+// box keeps it), then corrected by the table check.
+std::vector<ManualFigure> manualRows(const Options &options, const Canvas &surface, int &figs)
 {
     const LoadResult loaded = readFigureFile(*options.manual, kMaxFigures);
     if (loaded.outcome != LoadOutcome::Complete)
@@ -211,34 +221,15 @@ std::vector<ManualFigure> manualRows(const Options &options, int &figs)
         throw UsageError{"--figures " + std::to_string(figs) + " asks for more figures than the " +
                          std::to_string(available) + " records of \"" + *options.manual + "\""};
 
-    const ManualFigure defaults;
-    std::vector<ManualFigure> rows;
+    std::vector<RowTexts> rows;
     for (int r = 0; r < figs; ++r) {
         const FigureRecord &record = loaded.records[static_cast<std::size_t>(r)];
-        ManualFigure row{asTheBoxKeepsIt(record.points), asTheBoxKeepsIt(record.x), asTheBoxKeepsIt(record.y),
-                         asTheBoxKeepsIt(record.radius)};
-        auto note = [r](const char *what) { std::fprintf(stderr, "framebench: record %d: %s\n", r + 1, what); };
-        if (row.points < 3) {
-            note("points below 3, set to 3");
-            row.points = defaults.points;
-        } else if (cappedPoints(row.points) != row.points) {
-            note("more than 30 points, capped to 30");
-        }
-        if (row.x < 0 || row.x > options.width) {
-            note("X off the surface, set to 100");
-            row.x = defaults.x;
-        }
-        if (row.y < 0 || row.y > options.height) {
-            note("Y off the surface, set to 100");
-            row.y = defaults.y;
-        }
-        if (row.radius < 0) {
-            note("negative radius, set to 50");
-            row.radius = defaults.radius;
-        }
-        rows.push_back(row);
+        rows.push_back({keptByBox(integerToText(record.points)), keptByBox(integerToText(record.x)),
+                        keptByBox(integerToText(record.y)), keptByBox(integerToText(record.radius))});
     }
-    return rows;
+    for (const Correction &correction : checkManualRows(rows, surface))
+        std::fprintf(stderr, "framebench: record %d: %s\n", correction.row + 1, correctionNote(correction));
+    return manualFigures(rows);
 }
 
 // Collects trace text and writes it out in large pieces.
@@ -306,12 +297,21 @@ void traceSetup(const FigureSet &f, TraceOut &out)
     }
 }
 
-// The frame runner's host: the system clock, no events, no stop button.
+// The frame runner's host: no events, no stop button, no pacing; it traces
+// the figure set when asked to.
 class HeadlessHost final : public RunHost {
 public:
     explicit HeadlessHost(TraceOut *trace) : trace_(trace) {}
 
-    Clock &clock() override { return clock_; }
+    void setUpDone(const FigureSet &f) override
+    {
+        if (trace_)
+            traceSetup(f, *trace_);
+        framesStart_ = std::chrono::steady_clock::now();
+    }
+
+    // When the frames began: the set-up is not timed.
+    std::chrono::steady_clock::time_point framesStart() const { return framesStart_; }
     void processEvents() override {}
     bool stopRequested() const override { return false; }
     void clearStopRequest() override {}
@@ -338,52 +338,41 @@ public:
     }
 
 private:
-    SystemClock clock_;
     TraceOut *trace_;
+    std::chrono::steady_clock::time_point framesStart_;
     long long frame_ = 0;
 };
 
 int run(const Options &options)
 {
     QImageCanvas canvas(QSize(options.width, options.height), kBackColor);
-    RunSettings settings;
-    settings.rotationStep = options.rotate ? 3 : 0;
-    settings.movement = options.move;
-    settings.dilate = options.dilate;
+    RunRequest request;
+    request.settings.rotationStep = options.rotate ? 3 : 0;
+    request.settings.movement = options.move;
+    request.settings.dilate = options.dilate;
+    request.seed = options.seed;
+    request.maxFrames = options.frames.value_or(0);
 
     int figs = options.figures.value_or(kMaxFigures);
-    std::vector<ManualFigure> rows;
     if (options.manual) {
-        settings.manual = true;
-        rows = manualRows(options, figs);
+        request.settings.manual = true;
+        request.rows = manualRows(options, canvas, figs);
     }
-    settings.figs = static_cast<std::int16_t>(figs);
-
-    // Set-up in the order of a run: clear, seed, tables, figures.
-    FigureSet figures;
-    canvas.clear();
-    SystemClock clock;
-    SeededRandom random(options.seed.value_or(static_cast<std::uint64_t>(clock.now().secondsSinceMidnight())));
-    fillTables(figures);
-    if (settings.manual) {
-        generateManual(figures, settings, rows, random);
-        canvas.clear();
-    } else {
-        generateAutomatic(figures, settings, random, canvas);
-    }
+    request.settings.figs = static_cast<std::int16_t>(figs);
 
     std::optional<TraceOut> trace;
-    if (options.trace) {
+    if (options.trace)
         trace.emplace();
-        traceSetup(figures, *trace);
-    }
     HeadlessHost host(trace ? &*trace : nullptr);
+    SystemClock clock;
+    SystemSteadyClock steadyClock;
+    SeededRandom random;
+    const RunServices services{clock, steadyClock, random, canvas};
     const std::int16_t runTime =
         options.seconds ? static_cast<std::int16_t>(*options.seconds) : (options.frames ? kUnlimitedRunTime : 5);
 
-    const auto start = std::chrono::steady_clock::now();
-    const long frames = runFrames(figures, settings, runTime, canvas, host, options.frames.value_or(0));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long frames = animate(runTime, request, services, host);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - host.framesStart()).count();
     if (trace)
         trace->flush();
     std::fflush(stdout);

@@ -1,21 +1,22 @@
 #include "engine/elapsed_time.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace dedurovaz {
 
-namespace {
-constexpr int kSecondsPerDay = 24 * 3600;
+ElapsedTime::ElapsedTime(const LocalTime &start, SteadyTime steadyStart)
+    : origin_(steadyStart - std::chrono::milliseconds(std::clamp(start.millisecond, 0, 999)))
+{
 }
 
-int ElapsedTime::update(const LocalTime &now)
+int ElapsedTime::update(SteadyTime now)
 {
-    const int reading = now.secondsSinceMidnight();
-    int step = reading - last_;
-    // A step back of less than half a day is the clock being set back; a
-    // larger one is the turn of midnight.
-    if (step < 0)
-        step = step > -kSecondsPerDay / 2 ? 0 : step + kSecondsPerDay;
-    last_ = reading;
-    seconds_ += step;
+    if (now > origin_) {
+        const auto whole = std::chrono::duration_cast<std::chrono::seconds>(now - origin_).count();
+        const auto held = std::min<long long>(whole, std::numeric_limits<int>::max());
+        seconds_ = std::max(seconds_, static_cast<int>(held));
+    }
     return seconds_;
 }
 

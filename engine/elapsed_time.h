@@ -4,20 +4,24 @@
 
 namespace dedurovaz {
 
-// Whole seconds of the local clock since a start reading. Readings carry only
-// the time of day, so the count is kept by adding the change from one reading
-// to the next: it goes on through the turn of an hour and of midnight. A clock
-// set back counts as no time passing, so the elapsed time never goes back.
+// The whole seconds of a run since its start reading. They are counted on
+// the steady clock, so whatever happens to the wall clock during a run (set
+// forwards or back, a daylight-saving change, the turn of midnight) the run
+// neither ends early nor goes on for ever. The local clock's reading at the
+// start only sets where the seconds begin: the first one is over when the
+// local clock's second changes, as someone watching the clock would count
+// it. The count never goes back.
 class ElapsedTime {
 public:
-    explicit ElapsedTime(const LocalTime &start) : last_(start.secondsSinceMidnight()) {}
+    ElapsedTime(const LocalTime &start, SteadyTime steadyStart);
 
-    // Takes a new reading and returns the elapsed whole seconds.
-    int update(const LocalTime &now);
+    // Takes a new steady reading and returns the elapsed whole seconds.
+    int update(SteadyTime now);
     int seconds() const { return seconds_; }
 
 private:
-    int last_;
+    // The steady time at which the start reading's second began.
+    SteadyTime origin_;
     int seconds_ = 0;
 };
 

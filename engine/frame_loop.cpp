@@ -65,22 +65,28 @@ void drawChords(const FigureSet &figures, Canvas &canvas)
     }
 }
 
-long runFrames(FigureSet &figures, const RunSettings &settings, std::int16_t runTime,
-               Canvas &canvas, RunHost &host, long maxFrames)
+long runFrames(FigureSet &figures, const RunSettings &settings, const std::int16_t &runTime,
+               const RunServices &services, RunHost &host, long maxFrames)
 {
+    Canvas &canvas = services.canvas;
     host.clearStopRequest();
-    ElapsedTime elapsed(host.clock().now());
-    int seconds = elapsed.update(host.clock().now());
+    ElapsedTime elapsed(services.clock.now(), services.steadyClock.now());
+    int seconds = elapsed.update(services.steadyClock.now());
 
     const int halfWhole = runTime / 2;
     const double halfReal = runTime / 2.0;
+    bool stopButtonShown = false;
     long frames = 0;
     while (seconds <= runTime) {
         computeVertices(figures);
         if (settings.dilate)
             dilateshrink(figures.figs, figures.rad, figures.raddir, figures.minrad, figures.maxrad);
-        if (seconds == halfWhole)
+        // A stall or a slow frame can step over the half-time second; the
+        // second half still gets its stop button.
+        if (seconds == halfWhole || (seconds > halfWhole && !stopButtonShown)) {
             host.showStopButton();
+            stopButtonShown = true;
+        }
         if (seconds >= halfReal) {
             host.processEvents();
             // Closing the window takes the surface and the buttons away, so
@@ -101,7 +107,7 @@ long runFrames(FigureSet &figures, const RunSettings &settings, std::int16_t run
             return frames;
         if (maxFrames > 0 && frames >= maxFrames)
             break;
-        seconds = elapsed.update(host.clock().now());
+        seconds = elapsed.update(services.steadyClock.now());
     }
     host.endRun();
     return frames;

@@ -8,6 +8,7 @@ namespace dedurovaz {
 
 class Canvas;
 class RunHost;
+struct RunServices;
 
 // One frame's vertex step: turns every figure and computes its vertices,
 // keeping the previous ones in oldvert.
@@ -19,10 +20,11 @@ void drawChords(const FigureSet &figures, Canvas &canvas);
 
 // The frame phase of a run: frames until the elapsed whole seconds exceed
 // runTime or the host's stop flag is found set, then the host's end steps.
-// maxFrames > 0 also stops after that many frames (for the frame runner).
-// Returns the number of frames drawn; a frame left at the stop flag is not
-// drawn and not counted.
-long runFrames(FigureSet &figures, const RunSettings &settings, std::int16_t runTime,
-               Canvas &canvas, RunHost &host, long maxFrames = 0);
+// The stop button is shown in every frame of the half-time second, or at the
+// first frame after it when none fell in it. maxFrames > 0 also stops after
+// that many frames (for the frame runner). Returns the number of frames
+// drawn; a frame left at the stop flag is not drawn and not counted.
+long runFrames(FigureSet &figures, const RunSettings &settings, const std::int16_t &runTime,
+               const RunServices &services, RunHost &host, long maxFrames = 0);
 
 } // namespace dedurovaz

@@ -22,25 +22,13 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 
 #include "platform/runtime/canvas.h"
+#include "platform/runtime/numeric.h"
 
 namespace dedurovaz {
 
 namespace {
-
-constexpr int kInt16Min = std::numeric_limits<std::int16_t>::min();
-constexpr int kInt16Max = std::numeric_limits<std::int16_t>::max();
-
-std::int16_t saturate16(int value)
-{
-    if (value < kInt16Min)
-        return static_cast<std::int16_t>(kInt16Min);
-    if (value > kInt16Max)
-        return static_cast<std::int16_t>(kInt16Max);
-    return static_cast<std::int16_t>(value);
-}
 
 int absolute(int value) { return value < 0 ? -value : value; }
 
@@ -105,8 +93,8 @@ std::int16_t reversed(std::int16_t code)
 
 } // namespace
 
-void dilateshrink(std::int16_t &figs, PerFigure<std::int16_t> &rad, PerFigure<std::int16_t> &raddir,
-                  PerFigure<std::int16_t> &minrad, PerFigure<std::int16_t> &maxrad)
+void dilateshrink(const std::int16_t &figs, PerFigure<std::int16_t> &rad, PerFigure<std::int16_t> &raddir,
+                  const PerFigure<std::int16_t> &minrad, const PerFigure<std::int16_t> &maxrad)
 {
     const int count = heldFigureCount(figs);
     for (int i = 1; i <= count; ++i) {
@@ -130,8 +118,8 @@ void dilateshrink(std::int16_t &figs, PerFigure<std::int16_t> &rad, PerFigure<st
     }
 }
 
-void movecalc(std::int16_t &figs, PerFigure<std::int16_t> &cx, PerFigure<std::int16_t> &cy,
-              PerFigure<std::int16_t> &movedir, PerFigure<std::int16_t> &rad, const Canvas &canvas)
+void movecalc(const std::int16_t &figs, PerFigure<std::int16_t> &cx, PerFigure<std::int16_t> &cy,
+              PerFigure<std::int16_t> &movedir, const PerFigure<std::int16_t> &rad, const Canvas &canvas)
 {
     const int count = heldFigureCount(figs);
     for (int i = 1; i <= count; ++i) {

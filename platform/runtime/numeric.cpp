@@ -67,8 +67,4 @@ std::string integerToText(long long value) { return std::to_string(value); }
 
 std::int16_t abs16(std::int16_t value) { return checked16(value < 0 ? -int{value} : int{value}); }
 
-std::int16_t add16(std::int16_t a, std::int16_t b) { return checked16(int{a} + int{b}); }
-
-std::int16_t subtract16(std::int16_t a, std::int16_t b) { return checked16(int{a} - int{b}); }
-
 } // namespace dedurovaz

@@ -19,15 +19,30 @@ std::int32_t roundToInt32(double value);
 double textToReal(std::string_view text);
 std::int16_t textToInt16(std::string_view text);
 
+// The digit test of the entry boxes: true when the text is not empty and
+// every character is one of "0" to "9". A blank, a sign, a decimal point, a
+// letter or a digit of another script makes it false, so a text that passes
+// always spells a non-negative whole number.
+constexpr bool alldigits(std::string_view text)
+{
+    bool good = !text.empty();
+    for (const char character : text)
+        good = good && character >= '0' && character <= '9';
+    return good;
+}
+
 // Decimal digits, a leading "-" for a negative value, no blanks.
 std::string integerToText(long long value);
 
 // |value|; the absolute value of -32768 does not fit and raises Overflow.
 std::int16_t abs16(std::int16_t value);
 
-// Checked 16-bit sum and difference, for arithmetic whose operands the
-// program does not bound itself.
-std::int16_t add16(std::int16_t a, std::int16_t b);
-std::int16_t subtract16(std::int16_t a, std::int16_t b);
+// A value held to the 16-bit range: below -32768 it gives -32768, above
+// 32767 it gives 32767. For sums whose operands the program does not bound
+// itself, where stopping at the end of the range is the sound result.
+constexpr std::int16_t saturate16(int value)
+{
+    return static_cast<std::int16_t>(value < -32768 ? -32768 : (value > 32767 ? 32767 : value));
+}
 
 } // namespace dedurovaz

@@ -8,7 +8,7 @@ constexpr std::uint64_t kMultiplier = 6364136223846793005ULL;
 constexpr std::uint64_t kIncrement = (54ULL << 1U) | 1U;
 } // namespace
 
-void SeededRandom::reseed(std::uint64_t seed)
+void SeededRandom::seed(std::uint64_t seed)
 {
     // The reference PCG32 seeding: step once, add the seed, step again.
     state_ = 0;

@@ -5,10 +5,12 @@
 namespace dedurovaz {
 
 // A source of uniform draws in [0, 1) as 4-byte reals; 1.0 is never drawn.
-// Tests substitute a scripted source to check the order of draws.
+// A run seeds it once when it starts. Tests substitute a scripted source to
+// check the order of draws.
 class RandomSource {
 public:
     virtual ~RandomSource() = default;
+    virtual void seed(std::uint64_t seed) = 0;
     virtual float next() = 0;
 };
 
@@ -17,9 +19,9 @@ public:
 // output, so every value is a multiple of 2^-24 below 1.
 class SeededRandom final : public RandomSource {
 public:
-    explicit SeededRandom(std::uint64_t seed = 0) { reseed(seed); }
+    explicit SeededRandom(std::uint64_t seed = 0) { SeededRandom::seed(seed); }
 
-    void reseed(std::uint64_t seed);
+    void seed(std::uint64_t seed) override;
     float next() override;
     std::uint32_t nextBits();
 

@@ -19,7 +19,7 @@
 #include <ostream>
 #include <vector>
 
-#include "app/all_digits.h"
+#include "platform/runtime/numeric.h"
 #include "tests/support/recording_messages.h"
 
 // Lets GoogleTest print texts and lists of texts readably.
@@ -422,7 +422,7 @@ TEST_F(FigureFileChooserTest, ShippedExamplesLoadWhole)
                 EXPECT_EQ(texts, (QStringList{kUntouched, kUntouched, kUntouched, kUntouched})) << "row " << row;
                 continue;
             }
-            ASSERT_TRUE(std::all_of(texts.begin(), texts.end(), alldigits)) << "row " << row;
+            ASSERT_TRUE(std::all_of(texts.begin(), texts.end(), [](const QString &text) { return alldigits(text.toStdString()); })) << "row " << row;
             EXPECT_GE(texts[0].toInt(), 3) << "row " << row;
             EXPECT_LE(texts[0].toInt(), 30) << "row " << row;
             EXPECT_LE(texts[1].toInt(), 1280) << "row " << row;

@@ -1,10 +1,9 @@
 #include <algorithm>
-#include <cstdlib>
+#include <chrono>
 #include <functional>
-#include <iostream>
+#include <optional>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,14 +11,14 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/surface_widget.h"
 #include "tests/support/pixel_count.h"
 #include "tests/support/recording_messages.h"
-#include "platform/ui/surface_widget.h"
+#include "tests/support/test_time.h"
 
 namespace dedurovaz {
 namespace {
@@ -27,8 +26,10 @@ namespace {
 const QColor kBack(64, 0, 64);
 const QColor kFore(255, 255, 192);
 
-const char *const kPanel[] = {"frGeneration", "frRotation",  "frMovement", "frDilate",  "lblNumFigs",
-                              "txtNumfigs",   "vsNumFigs",   "lblRunTime", "txtRunTime", "cmdStart"};
+using std::chrono::milliseconds;
+
+const char *const kPanel[] = {"frGeneration", "frMovement", "frRotation", "frDilate",   "lblNumFigs",
+                              "lblRunTime",   "txtNumfigs", "txtRunTime", "vsNumFigs", "cmdStart"};
 const char *const kHiddenAtStart[] = {"cmdBye", "cmdBored", "lblPts", "lblX",  "lblY",  "lblRadius",
                                       "lblFigI", "txtPts",  "txtX",   "txtY", "txtRad", "cmdFileIO"};
 
@@ -70,39 +71,36 @@ protected:
     void setRunTime(const char *seconds) { window.findChild<QLineEdit *>("txtRunTime")->setText(seconds); }
 
     // Clicks the start button; the click returns when what it started is
-    // over. Returns the milliseconds it took.
-    qint64 clickStart()
+    // over. Returns the test time it took.
+    SteadyTime clickStart()
     {
-        QElapsedTimer timer;
-        timer.start();
+        const SteadyTime start = time.now();
         QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
-        return timer.elapsed();
-    }
-
-    // Calls check every few milliseconds while a run goes on, until it
-    // returns true.
-    void whileRunning(std::function<bool()> check)
-    {
-        auto *poll = new QTimer(&window);
-        poll->setInterval(5);
-        QObject::connect(poll, &QTimer::timeout, [poll, check] {
-            if (check())
-                poll->stop();
-        });
-        poll->start();
+        return time.now() - start;
     }
 
     void expectPanelShown(bool shown)
     {
-        for (const char *name : kPanel) {
-            SCOPED_TRACE(name);
-            EXPECT_EQ(!control(name)->isHidden(), shown);
+        for (QWidget *control : window.settingsPanel()) {
+            SCOPED_TRACE(control->objectName().toStdString());
+            EXPECT_EQ(!control->isHidden(), shown);
         }
     }
 
     RecordingMessages messages;
-    MainWindow window{messages};
+    TestTime time;
+    MainWindow window{messages, time.services()};
 };
+
+// Calls check every 5 ms of a test time while a run goes on, until it
+// returns true.
+void whileRunning(TestTime &time, std::function<bool()> check)
+{
+    time.at(time.now() + milliseconds(5), [&time, check] {
+        if (!check())
+            whileRunning(time, check);
+    });
+}
 
 TEST_F(MainWindowTest, LoadPrintsTheTitleAndShowsThePanel)
 {
@@ -116,6 +114,10 @@ TEST_F(MainWindowTest, LoadPrintsTheTitleAndShowsThePanel)
     EXPECT_EQ(figurePixels(picture(), QRect(0, lineHeight, picture().width(), picture().height())), 0);
     EXPECT_EQ(picture().pixelColor(picture().width() - 1, picture().height() - 1), kBack);
 
+    QStringList panel;
+    for (QWidget *control : window.settingsPanel())
+        panel << control->objectName();
+    EXPECT_EQ(panel, QStringList(std::begin(kPanel), std::end(kPanel)));
     expectPanelShown(true);
     for (const char *name : kHiddenAtStart) {
         SCOPED_TRACE(name);
@@ -134,16 +136,16 @@ TEST_F(MainWindowTest, StartButtonAlternatesBetweenRunAndPanel)
 {
     bool sampled = false;
     int figuresDuringRun = 0;
-    QTimer::singleShot(400, &window, [&] {
+    time.at(milliseconds(400), [&] {
         sampled = true;
         expectPanelShown(false);
         figuresDuringRun = figurePixels(picture(), picture().rect());
     });
-    const qint64 firstRun = clickStart();
-    EXPECT_TRUE(sampled) << "the run processed no events";
+    const SteadyTime firstRun = clickStart();
+    EXPECT_TRUE(sampled) << "the run did not reach 400 ms";
     EXPECT_GT(figuresDuringRun, 50);
-    EXPECT_GT(firstRun, 1000 - 50);
-    EXPECT_LT(firstRun, 2000 + 400);
+    EXPECT_GT(firstRun, milliseconds(1000));
+    EXPECT_LE(firstRun, milliseconds(2000));
     EXPECT_EQ(button("cmdStart")->text(), "&Again! Again!");
     EXPECT_FALSE(button("cmdStart")->isHidden());
     EXPECT_EQ(window.focusWidget(), button("cmdStart"));
@@ -151,8 +153,8 @@ TEST_F(MainWindowTest, StartButtonAlternatesBetweenRunAndPanel)
     EXPECT_TRUE(button("cmdBored")->isHidden());
     EXPECT_GT(figurePixels(picture(), picture().rect()), 50) << "the last frame stays";
 
-    const qint64 back = clickStart();
-    EXPECT_LT(back, 500);
+    const SteadyTime back = clickStart();
+    EXPECT_EQ(back, SteadyTime(0)) << "the panel comes back without waiting";
     EXPECT_EQ(figurePixels(picture(), belowTitle()), 0);
     EXPECT_GT(pixelsOf(picture(), QRect(0, 0, 600, 30), kFore), 100);
     expectPanelShown(true);
@@ -170,19 +172,19 @@ TEST_F(MainWindowTest, BoredInTheSecondHalfStopsTheRunAtOnce)
     // With a run time of 2 the stop button shows in the first second of
     // the second half.
     setRunTime("2");
-    QElapsedTimer sinceClick;
-    whileRunning([&] {
+    std::optional<SteadyTime> clickedAt;
+    whileRunning(time, [&] {
         if (button("cmdBored")->isHidden())
             return false;
         EXPECT_EQ(window.focusWidget(), button("cmdBored"));
-        sinceClick.start();
+        clickedAt = time.now();
         QTest::mouseClick(button("cmdBored"), Qt::LeftButton);
         return true;
     });
-    const qint64 run = clickStart();
-    ASSERT_TRUE(sinceClick.isValid());
-    EXPECT_LT(sinceClick.elapsed(), 300);
-    EXPECT_LT(run, 2000);
+    const SteadyTime run = clickStart();
+    ASSERT_TRUE(clickedAt);
+    EXPECT_LE(time.now() - *clickedAt, milliseconds(20)) << "the run stops at the next frame";
+    EXPECT_LT(run, milliseconds(2000));
     EXPECT_EQ(button("cmdStart")->text(), "&Again! Again!");
     EXPECT_TRUE(button("cmdBored")->isHidden());
     EXPECT_FALSE(button("cmdBye")->isHidden());
@@ -190,22 +192,25 @@ TEST_F(MainWindowTest, BoredInTheSecondHalfStopsTheRunAtOnce)
 
 TEST_F(MainWindowTest, BoredClickedBeforeHalfTimeWorksAtHalfTime)
 {
-    // With a run time of 3 the stop button shows at second 1, half a
-    // second before the run processes input: the click waits until then.
+    // With a run time of 3 the stop button shows at second 1, but the run
+    // processes input only from second 2 (1.5 and more, in whole seconds):
+    // the click waits until then.
     setRunTime("3");
-    QElapsedTimer sinceClick;
-    whileRunning([&] {
+    std::optional<SteadyTime> clickedAt;
+    whileRunning(time, [&] {
         if (button("cmdBored")->isHidden())
             return false;
-        sinceClick.start();
+        clickedAt = time.now();
         const QPoint centre = button("cmdBored")->geometry().center();
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centre);
         return true;
     });
-    const qint64 run = clickStart();
-    ASSERT_TRUE(sinceClick.isValid());
-    EXPECT_LT(run, 3000) << "the run went to its end";
-    EXPECT_LT(sinceClick.elapsed(), 1300);
+    const SteadyTime run = clickStart();
+    ASSERT_TRUE(clickedAt);
+    EXPECT_LT(*clickedAt, milliseconds(1100)) << "clicked as soon as the button showed";
+    EXPECT_LT(run, milliseconds(3000)) << "the run went to its end";
+    EXPECT_GE(run, milliseconds(2000)) << "the click waited for the run to take input";
+    EXPECT_LT(run, milliseconds(2020)) << "and worked as soon as it did";
     EXPECT_EQ(button("cmdStart")->text(), "&Again! Again!");
 }
 
@@ -223,28 +228,24 @@ TEST_F(MainWindowTest, ClosingTheWindowEndsTheRun)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         RecordingMessages caseMessages;
-        MainWindow caseWindow(caseMessages);
+        TestTime caseTime;
+        MainWindow caseWindow(caseMessages, caseTime.services());
         caseWindow.load();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&caseWindow));
         caseWindow.findChild<QLineEdit *>("txtRunTime")->setText(c.runTime);
         auto *bored = caseWindow.findChild<QPushButton *>("cmdBored");
-        QElapsedTimer sinceClose;
-        auto *poll = new QTimer(&caseWindow);
-        poll->setInterval(5);
-        QElapsedTimer sinceStart;
-        QObject::connect(poll, &QTimer::timeout, [&, poll] {
-            const bool due = c.secondHalf ? !bored->isHidden() : sinceStart.elapsed() > 300;
+        std::optional<SteadyTime> closedAt;
+        whileRunning(caseTime, [&] {
+            const bool due = c.secondHalf ? !bored->isHidden() : caseTime.now() > milliseconds(300);
             if (!due)
-                return;
-            poll->stop();
-            sinceClose.start();
+                return false;
+            closedAt = caseTime.now();
             caseWindow.close();
+            return true;
         });
-        poll->start();
-        sinceStart.start();
         QTest::mouseClick(caseWindow.findChild<QPushButton *>("cmdStart"), Qt::LeftButton);
-        ASSERT_TRUE(sinceClose.isValid());
-        EXPECT_LT(sinceClose.elapsed(), 300);
+        ASSERT_TRUE(closedAt);
+        EXPECT_LE(caseTime.now() - *closedAt, milliseconds(20)) << "the run ended at the next frame";
         EXPECT_FALSE(caseWindow.isVisible());
         EXPECT_TRUE(caseWindow.findChild<QPushButton *>("cmdStart")->isHidden())
             << "the end steps are not run for a closed window";
@@ -254,11 +255,11 @@ TEST_F(MainWindowTest, ClosingTheWindowEndsTheRun)
 TEST_F(MainWindowTest, SurfaceFollowsTheWindowResizedDuringARun)
 {
     setRunTime("1");
-    QTimer::singleShot(200, &window, [&] {
+    time.at(milliseconds(200), [&] {
         window.setWindowState(Qt::WindowNoState);
         window.resize(300, 200);
     });
-    QTimer::singleShot(500, &window, [&] { window.resize(900, 650); });
+    time.at(milliseconds(500), [&] { window.resize(900, 650); });
     clickStart();
     EXPECT_EQ(window.size(), QSize(900, 650));
     EXPECT_EQ(picture().size(), QSize(900, 650));
@@ -268,15 +269,14 @@ TEST_F(MainWindowTest, SurfaceFollowsTheWindowResizedDuringARun)
 
 TEST_F(MainWindowTest, RunsArePacedToSixtyFramesASecond)
 {
-    const char *fromEnvironment = std::getenv("DEDUROVAZ_PACED_RUN_TIME");
-    setRunTime(fromEnvironment != nullptr ? fromEnvironment : "1");
-    const qint64 run = clickStart();
-    const double seconds = static_cast<double>(run) / 1000.0;
-    const double fps = static_cast<double>(window.framesOfLastRun()) / seconds;
-    std::cout << "paced run: " << window.framesOfLastRun() << " frames in " << seconds << " s = " << fps
-              << " frames per second\n";
-    EXPECT_GT(window.framesOfLastRun(), 0);
-    EXPECT_LE(window.framesOfLastRun(), 60 * seconds + 2);
+    // Drawing takes no test time, so every frame is early and waits for its
+    // slot: a run shows exactly one frame per slot.
+    setRunTime("3");
+    const SteadyTime run = clickStart();
+    const double seconds = std::chrono::duration<double>(run).count();
+    EXPECT_GT(seconds, 3.0);
+    EXPECT_NEAR(static_cast<double>(window.framesOfLastRun()), 60 * seconds, 1.0);
+    EXPECT_EQ(time.sleeps(), window.framesOfLastRun() - 1) << "only the first frame is shown unpaced";
 }
 
 TEST_F(MainWindowTest, FocusOrderAndAccessKeys)

@@ -14,12 +14,12 @@
 namespace dedurovaz {
 namespace {
 
-struct RowTexts {
+struct Row {
     QString points, x, y, radius;
-    bool operator==(const RowTexts &) const = default;
+    bool operator==(const Row &) const = default;
 };
 
-std::ostream &operator<<(std::ostream &out, const RowTexts &row)
+std::ostream &operator<<(std::ostream &out, const Row &row)
 {
     return out << (QStringList{row.points, row.x, row.y, row.radius}.join(',').toStdString());
 }
@@ -30,12 +30,12 @@ protected:
     void chooseManual() { click(option("optGenMan")); }
     void chooseAutomatic() { click(option("optGenAut")); }
 
-    RowTexts row(int r)
+    Row row(int r)
     {
         return {table().txtPts().at(r).text(), table().txtX().at(r).text(), table().txtY().at(r).text(),
                 table().txtRad().at(r).text()};
     }
-    void fill(int r, const RowTexts &texts)
+    void fill(int r, const Row &texts)
     {
         table().txtPts().at(r).setText(texts.points);
         table().txtX().at(r).setText(texts.x);
@@ -86,7 +86,7 @@ protected:
             EXPECT_TRUE(control->isHidden()) << control->objectName().toStdString();
         for (QWidget *element : rowElements(0))
             EXPECT_TRUE(element->isHidden());
-        EXPECT_EQ(row(0), RowTexts{});
+        EXPECT_EQ(row(0), Row{});
         EXPECT_FALSE(table().lblFigI().isLoaded(1));
         EXPECT_FALSE(table().txtRad().isLoaded(1));
         EXPECT_EQ(table().rowsloaded(), 0);
@@ -101,7 +101,7 @@ TEST_F(ManualTableTest, ChoosingManualBuildsOneEmptyRowPerFigure)
         chooseManual();
         expectBuilt(count);
         for (int r = 0; r < count; ++r)
-            EXPECT_EQ(row(r), RowTexts{});
+            EXPECT_EQ(row(r), Row{});
         chooseAutomatic();
     }
     EXPECT_TRUE(messages.events.isEmpty());
@@ -118,16 +118,16 @@ TEST_F(ManualTableTest, AStepAddsAnEmptyRowOrRemovesTheLast)
     stepDown();
     expectBuilt(4);
     EXPECT_EQ(txtNumfigs().text(), "4");
-    EXPECT_EQ(row(3), RowTexts{}) << "a new row is empty even when row 0 is not";
-    EXPECT_EQ(row(0), (RowTexts{"5", "6", "7", "8"}));
+    EXPECT_EQ(row(3), Row{}) << "a new row is empty even when row 0 is not";
+    EXPECT_EQ(row(0), (Row{"5", "6", "7", "8"}));
     fill(3, {"1", "2", "3", "4"});
 
     stepUp();
     expectBuilt(3);
-    EXPECT_EQ(row(2), (RowTexts{"9", "9", "9", "9"}));
+    EXPECT_EQ(row(2), (Row{"9", "9", "9", "9"}));
     stepDown();
     expectBuilt(4);
-    EXPECT_EQ(row(3), RowTexts{}) << "a removed row's texts are gone";
+    EXPECT_EQ(row(3), Row{}) << "a removed row's texts are gone";
 
     for (int count = 3; count >= 1; --count) {
         stepUp();
@@ -135,7 +135,7 @@ TEST_F(ManualTableTest, AStepAddsAnEmptyRowOrRemovesTheLast)
     }
     stepUp();
     expectBuilt(1);
-    EXPECT_EQ(row(0), (RowTexts{"5", "6", "7", "8"}));
+    EXPECT_EQ(row(0), (Row{"5", "6", "7", "8"}));
     EXPECT_TRUE(messages.events.isEmpty());
 }
 
@@ -180,7 +180,7 @@ TEST_F(ManualTableTest, AnyOtherChangeOfTheCountLeavesExactlyTheRowsOfTheCount)
         expectBuilt(c.count);
         survivors = std::min(survivors, c.count);
         for (int r = 0; r < c.count; ++r) {
-            const RowTexts expected = r < survivors ? RowTexts{QString::number(r + 3), "10", "20", "30"} : RowTexts{};
+            const Row expected = r < survivors ? Row{QString::number(r + 3), "10", "20", "30"} : Row{};
             EXPECT_EQ(row(r), expected) << "row " << r;
         }
     }
@@ -203,7 +203,7 @@ TEST_F(ManualTableTest, ChoosingAutomaticTakesTheTableDown)
     chooseManual();
     expectBuilt(9);
     for (int r = 0; r < 9; ++r)
-        EXPECT_EQ(row(r), RowTexts{});
+        EXPECT_EQ(row(r), Row{});
 }
 
 TEST_F(ManualTableTest, ClickingTheChosenOptionChangesNothing)
@@ -213,7 +213,7 @@ TEST_F(ManualTableTest, ClickingTheChosenOptionChangesNothing)
     fill(1, {"4", "5", "6", "7"});
     chooseManual();
     expectBuilt(3);
-    EXPECT_EQ(row(1), (RowTexts{"4", "5", "6", "7"}));
+    EXPECT_EQ(row(1), (Row{"4", "5", "6", "7"}));
 
     chooseAutomatic();
     chooseAutomatic();
@@ -227,7 +227,7 @@ TEST_F(ManualTableTest, AManualRunDrawsTheTableAndBringsItBack)
     chooseManual();
     fill(0, {"4", "200", "150", "30"});
     bool hiddenDuringRun = false;
-    QTimer::singleShot(300, &window, [&] {
+    time.at(time.now() + std::chrono::milliseconds(300), [&] {
         hiddenDuringRun = table().txtPts().at(0).isHidden() && table().txtPts().at(1).isHidden() &&
                           table().lblPts().isHidden() && table().cmdFileIO().isHidden();
     });
@@ -239,8 +239,8 @@ TEST_F(ManualTableTest, AManualRunDrawsTheTableAndBringsItBack)
 
     click(cmdStart());
     expectBuilt(2);
-    EXPECT_EQ(row(0), (RowTexts{"4", "200", "150", "30"}));
-    EXPECT_EQ(row(1), (RowTexts{"3", "100", "100", "50"}));
+    EXPECT_EQ(row(0), (Row{"4", "200", "150", "30"}));
+    EXPECT_EQ(row(1), (Row{"3", "100", "100", "50"}));
 }
 
 TEST_F(ManualTableTest, AFileLoadedInTheWindowIsCheckedAtTheNextRun)
@@ -269,7 +269,7 @@ TEST_F(ManualTableTest, AFileLoadedInTheWindowIsCheckedAtTheNextRun)
     const QPoint at = view->viewport()->mapTo(&window, view->visualItemRect(items.front()).center());
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at);
-    EXPECT_EQ(row(0), (RowTexts{"3", "-10", "100", "20"})) << "a box keeps three characters";
+    EXPECT_EQ(row(0), (Row{"3", "-10", "100", "20"})) << "a box keeps three characters";
     EXPECT_TRUE(messages.texts.isEmpty());
 
     click(cmdStart());
@@ -278,7 +278,7 @@ TEST_F(ManualTableTest, AFileLoadedInTheWindowIsCheckedAtTheNextRun)
     EXPECT_TRUE(dirDir.isHidden());
 
     click(cmdStart());
-    EXPECT_EQ(row(0), (RowTexts{"3", "100", "100", "20"}));
+    EXPECT_EQ(row(0), (Row{"3", "100", "100", "20"}));
     EXPECT_TRUE(fFiles.isHidden()) << "the lists come back only through the load button";
 }
 

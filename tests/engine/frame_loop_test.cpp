@@ -8,6 +8,7 @@
 
 #include "platform/runtime/clock.h"
 #include "tests/support/engine_test_doubles.h"
+#include "tests/support/test_time.h"
 #include "engine/generation.h"
 #include "engine/run_host.h"
 
@@ -173,55 +174,31 @@ TEST(Chords, BackgroundColourIsReadForEveryErase)
         EXPECT_EQ(canvas.lines[n].colour, static_cast<Colour>(n / 2 + 1));
 }
 
-// A clock that advances one second every `readsPerSecond` readings.
-class TestClock final : public Clock {
-public:
-    TestClock(int startSecond, int readsPerSecond) : start_(startSecond), readsPerSecond_(readsPerSecond) {}
-
-    LocalTime now() override
-    {
-        last_ = start_ + reads_++ / readsPerSecond_;
-        const int s = last_ % (24 * 3600);
-        return {s / 3600, s / 60 % 60, s % 60};
-    }
-
-    // The whole seconds from the first reading to the latest.
-    int elapsed() const { return last_ - start_; }
-
-private:
-    int start_;
-    int readsPerSecond_;
-    int reads_ = 0;
-    int last_ = 0;
-};
-
 // A host that records in which elapsed second each of its steps was asked
 // for, and can set the stop flag while events are processed. The flag
 // starts set, so a run that does not clear it stops at its first events.
 class ScriptedHost final : public RunHost {
 public:
-    ScriptedHost(int startSecond, int readsPerSecond, bool stopAtFirstEvents)
-        : clock_(startSecond, readsPerSecond), stopAtFirstEvents_(stopAtFirstEvents) {}
+    ScriptedHost(TestTime &time, bool stopAtFirstEvents) : time_(time), stopAtFirstEvents_(stopAtFirstEvents) {}
 
-    Clock &clock() override { return clock_; }
     void processEvents() override
     {
-        eventSeconds.push_back(clock_.elapsed());
+        eventSeconds.push_back(time_.elapsedSeconds());
         if (stopAtFirstEvents_)
             stop_ = true;
     }
     bool stopRequested() const override { return stop_; }
     void clearStopRequest() override { stop_ = false; }
-    void showStopButton() override { stopButtonSeconds.push_back(clock_.elapsed()); }
+    void showStopButton() override { stopButtonSeconds.push_back(time_.elapsedSeconds()); }
     void frameDone(const FigureSet &figures) override
     {
-        frameSeconds.push_back(clock_.elapsed());
+        frameSeconds.push_back(time_.elapsedSeconds());
         lastFrame = figures;
     }
     void endRun() override
     {
         ++endRuns;
-        endSecond = clock_.elapsed();
+        endSecond = time_.elapsedSeconds();
     }
     bool abandoned() const override { return abandonAtEvents && !eventSeconds.empty(); }
 
@@ -233,9 +210,30 @@ public:
     int endSecond = -1;
 
 private:
-    TestClock clock_;
+    TestTime &time_;
     bool stopAtFirstEvents_;
     bool stop_ = true;
+};
+
+// The frames of a run over a test time that moves on by a third of a second
+// at every steady reading, unless a test says otherwise.
+struct FrameRun {
+    explicit FrameRun(bool stopAtFirstEvents = false, int startSecondOfDay = 36000, int readingsPerSecond = 3)
+        : time(startSecondOfDay), host(time, stopAtFirstEvents)
+    {
+        time.advancePerReading(readingsPerSecond);
+    }
+
+    long run(FigureSet &figures, const RunSettings &settings, std::int16_t runTime, long maxFrames = 0)
+    {
+        return runFrames(figures, settings, runTime, {time.local(), time.steady(), random, canvas}, host,
+                         maxFrames);
+    }
+
+    TestTime time;
+    ScriptedHost host;
+    ScriptedRandom random{{}};
+    RecordingCanvas canvas{800, 600};
 };
 
 std::vector<int> seconds(std::initializer_list<std::pair<int, int>> runs)
@@ -276,9 +274,10 @@ TEST(RunFrames, StopButtonEventsAndEndFollowTheElapsedSeconds)
         RunSettings settings;
         settings.movement = true;
         settings.dilate = true;
-        RecordingCanvas canvas(800, 600);
-        ScriptedHost host(c.startSecond, 3, c.stopAtFirstEvents);
-        const long frames = runFrames(figures, settings, c.runTime, canvas, host);
+        FrameRun run(c.stopAtFirstEvents, c.startSecond);
+        const ScriptedHost &host = run.host;
+        const RecordingCanvas &canvas = run.canvas;
+        const long frames = run.run(figures, settings, c.runTime);
 
         EXPECT_EQ(host.stopButtonSeconds, c.stopButton);
         ASSERT_FALSE(host.eventSeconds.empty());
@@ -317,9 +316,8 @@ TEST(RunFrames, MovementAndPulsingOnlyWhenSwitchedOn)
         RunSettings settings;
         settings.movement = c.movement;
         settings.dilate = c.dilate;
-        RecordingCanvas canvas(800, 600);
-        ScriptedHost host(0, 1000, false);
-        EXPECT_EQ(runFrames(figures, settings, 5, canvas, host, 10), 10);
+        FrameRun run(false, 0, 1000);
+        EXPECT_EQ(run.run(figures, settings, 5, 10), 10);
         EXPECT_EQ(figures.cx[1] != 400 || figures.cy[1] != 300, c.movement);
         EXPECT_EQ(figures.rad[1] != 100, c.dilate);
     }
@@ -328,24 +326,71 @@ TEST(RunFrames, MovementAndPulsingOnlyWhenSwitchedOn)
 TEST(RunFrames, ClosedWindowEndsTheRunAtOnceWithoutEndSteps)
 {
     FigureSet figures = oneFigure(3);
-    RecordingCanvas canvas(800, 600);
-    ScriptedHost host(0, 3, false);
-    host.abandonAtEvents = true;
-    EXPECT_EQ(runFrames(figures, RunSettings{}, 2, canvas, host), 2);
-    EXPECT_EQ(host.eventSeconds, std::vector<int>{1});
-    EXPECT_EQ(canvas.lines.size(), 2U * 6U);
-    EXPECT_EQ(host.endRuns, 0);
+    FrameRun run(false, 0);
+    run.host.abandonAtEvents = true;
+    EXPECT_EQ(run.run(figures, RunSettings{}, 2), 2);
+    EXPECT_EQ(run.host.eventSeconds, std::vector<int>{1});
+    EXPECT_EQ(run.canvas.lines.size(), 2U * 6U);
+    EXPECT_EQ(run.host.endRuns, 0);
 }
 
 TEST(RunFrames, FrameLimitEndsTheRunWithItsEndSteps)
 {
     FigureSet figures = oneFigure(5);
-    RecordingCanvas canvas(800, 600);
-    ScriptedHost host(0, 1000, false);
-    EXPECT_EQ(runFrames(figures, RunSettings{}, 999, canvas, host, 7), 7);
-    EXPECT_EQ(host.frameSeconds.size(), 7U);
-    EXPECT_EQ(host.endRuns, 1);
-    EXPECT_EQ(canvas.lines.size(), 7U * 20U);
+    FrameRun run(false, 0, 1000);
+    EXPECT_EQ(run.run(figures, RunSettings{}, 999, 7), 7);
+    EXPECT_EQ(run.host.frameSeconds.size(), 7U);
+    EXPECT_EQ(run.host.endRuns, 1);
+    EXPECT_EQ(run.canvas.lines.size(), 7U * 20U);
+}
+
+TEST(RunFrames, AStallOverHalfTimeStillShowsTheStopButton)
+{
+    // Run time 6: half time is second 3. A stall in the frame of second 2
+    // carries the run on to second 4, so no frame falls in second 3.
+    FigureSet figures = oneFigure(3);
+    FrameRun run;
+    run.time.at(std::chrono::seconds(2), [&] { run.time.advanceTo(std::chrono::seconds(4)); });
+    run.run(figures, RunSettings{}, 6);
+    ASSERT_FALSE(run.host.stopButtonSeconds.empty()) << "the second half had no stop button";
+    EXPECT_EQ(run.host.stopButtonSeconds, std::vector<int>{4}) << "shown once, at the first frame after half time";
+    EXPECT_EQ(run.host.eventSeconds.front(), 4);
+    EXPECT_EQ(run.host.endSecond, 7);
+}
+
+TEST(RunFrames, TheRunLastsItsRunTimeWhateverTheWallClockDoes)
+{
+    using std::chrono::hours;
+    using std::chrono::seconds;
+    struct Case {
+        const char *name;
+        int startSecondOfDay;
+        int startMillisecond;
+        seconds shift; // of the wall clock, three seconds into the run
+    };
+    const Case cases[] = {
+        {"an hour forwards", 10 * 3600, 0, hours(1)},
+        {"thirteen hours back", 10 * 3600, 0, -hours(13)},
+        {"a daylight-saving change in spring", 2 * 3600 - 4, 500, hours(1)},
+        {"a daylight-saving change in autumn", 3 * 3600 - 4, 500, -hours(1)},
+        {"through midnight and back", 24 * 3600 - 2, 250, -hours(23)},
+        {"a day forwards", 12 * 3600, 999, hours(24)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureSet figures = oneFigure(3);
+        FrameRun run(false, c.startSecondOfDay, 60);
+        run.time.at(seconds(3), [&] { run.time.shiftWallClock(c.shift); });
+        run.run(figures, RunSettings{}, 15);
+        // The run's seconds begin where the local clock's second does, so
+        // it lasts more than 15 seconds and at most 16 of steady time.
+        const SteadyTime lasted = run.time.lastReading();
+        EXPECT_GT(lasted, seconds(15));
+        EXPECT_LE(lasted, seconds(16));
+        EXPECT_EQ(run.host.endRuns, 1);
+        for (std::size_t n = 1; n < run.host.frameSeconds.size(); ++n)
+            ASSERT_GE(run.host.frameSeconds[n], run.host.frameSeconds[n - 1]) << "the seconds went back";
+    }
 }
 
 } // namespace

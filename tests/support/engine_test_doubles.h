@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -14,11 +15,13 @@ namespace dedurovaz {
 
 // A random source that hands out a written list of draws, so a test can say
 // which draw feeds which field. Past the list it repeats `after`, or, with
-// none given, fails the test.
+// none given, fails the test. It keeps the seeds it is given.
 class ScriptedRandom final : public RandomSource {
 public:
     explicit ScriptedRandom(std::vector<float> draws, std::optional<float> after = std::nullopt)
         : draws_(std::move(draws)), after_(after) {}
+
+    void seed(std::uint64_t value) override { seeds.push_back(value); }
 
     float next() override
     {
@@ -33,6 +36,8 @@ public:
     }
 
     std::size_t taken() const { return taken_; }
+
+    std::vector<std::uint64_t> seeds;
 
 private:
     std::vector<float> draws_;

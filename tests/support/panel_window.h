@@ -10,11 +10,13 @@
 #include "app/main_window.h"
 #include "app/manual_table.h"
 #include "tests/support/recording_messages.h"
+#include "tests/support/test_time.h"
 
 namespace dedurovaz {
 
 // The real window, loaded and shown on the offscreen platform, with its
-// settings panel at hand by the controls' names.
+// settings panel at hand by the controls' names. Its runs go by a test
+// time: a run takes no real time.
 class PanelTest : public ::testing::Test {
 protected:
     PanelTest()
@@ -45,7 +47,8 @@ protected:
     void click(QAbstractButton &button) { QTest::mouseClick(&button, Qt::LeftButton); }
 
     RecordingMessages messages;
-    MainWindow window{messages};
+    TestTime time;
+    MainWindow window{messages, time.services()};
 };
 
 } // namespace dedurovaz

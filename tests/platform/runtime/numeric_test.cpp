@@ -75,15 +75,16 @@ TEST(IntegerToText, DigitsWithSignAndNoBlanks)
     EXPECT_EQ(integerToText(-32768), "-32768");
 }
 
-TEST(SixteenBitArithmetic, OverflowIsAnError)
+TEST(SixteenBitArithmetic, AbsoluteValueOverflowsAndSumsAreHeld)
 {
     EXPECT_EQ(abs16(-32767), 32767);
     EXPECT_EQ(abs16(5), 5);
     EXPECT_EQ(errorOf([] { abs16(-32768); }), ErrorNumber::Overflow);
-    EXPECT_EQ(add16(32000, 767), 32767);
-    EXPECT_EQ(errorOf([] { add16(32000, 768); }), ErrorNumber::Overflow);
-    EXPECT_EQ(subtract16(-32000, 768), -32768);
-    EXPECT_EQ(errorOf([] { subtract16(-32000, 769); }), ErrorNumber::Overflow);
+    EXPECT_EQ(saturate16(32767), 32767);
+    EXPECT_EQ(saturate16(32768), 32767);
+    EXPECT_EQ(saturate16(-32768), -32768);
+    EXPECT_EQ(saturate16(-32769), -32768);
+    EXPECT_EQ(saturate16(-5), -5);
 }
 
 TEST(Colour, ComponentsAbove255CountAs255)

@@ -19,7 +19,7 @@ TEST(SeededRandom, SameSeedSameDrawsOtherSeedOtherDraws)
     EXPECT_EQ(drawsA, drawsB);
     EXPECT_NE(drawsA, drawsC);
 
-    a.reseed(42);
+    a.seed(42);
     EXPECT_EQ(a.next(), drawsA.front());
 }
 
