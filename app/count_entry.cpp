@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include "app/entry_box.h"
 #include "engine/figure_set.h"
-#include "engine/manual_rows.h"
 #include "platform/runtime/numeric.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/ui/message_service.h"
@@ -29,11 +29,7 @@ QLabel *label(const char *name, const QString &caption, QRect place, QWidget &pa
 
 QLineEdit *textBox(const char *name, const QString &text, QRect place, QWidget &parent)
 {
-    auto *box = new QLineEdit(&parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(place);
-    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    box->setMaxLength(kBoxLength);
+    QLineEdit *box = entryBox(name, place, parent);
     box->setText(text);
     return box;
 }

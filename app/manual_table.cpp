@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "app/entry_box.h"
 #include "engine/figure_set.h"
 #include "platform/ui/number_text.h"
 
@@ -32,11 +33,7 @@ QLabel *tableLabel(const char *name, const QString &caption, QRect place, Qt::Al
 
 QLineEdit *tableBox(const char *name, QRect place, QWidget &parent, const QFont &font)
 {
-    auto *box = new QLineEdit(&parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(place);
-    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    box->setMaxLength(kBoxLength);
+    QLineEdit *box = entryBox(name, place, parent);
     box->setFont(font);
     box->hide();
     return box;

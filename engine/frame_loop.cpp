@@ -1,11 +1,11 @@
 #include "engine/frame_loop.h"
 
-#include "platform/runtime/canvas.h"
-#include "platform/runtime/clock.h"
 #include "engine/elapsed_time.h"
 #include "engine/motion.h"
-#include "platform/runtime/numeric.h"
 #include "engine/run_host.h"
+#include "platform/runtime/canvas.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/numeric.h"
 
 namespace dedurovaz {
 

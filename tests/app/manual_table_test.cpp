@@ -107,6 +107,24 @@ TEST_F(ManualTableTest, ChoosingManualBuildsOneEmptyRowPerFigure)
     EXPECT_TRUE(messages.events.isEmpty());
 }
 
+TEST_F(ManualTableTest, RowTextsAreTheRowsBelowTheCountThatExist)
+{
+    setCount(3);
+    chooseManual();
+    fill(0, {"4", "5", "6", "7"});
+    fill(2, {"1", "", "x", "-2"});
+    const std::vector<RowTexts> two = table().rowTexts(2);
+    ASSERT_EQ(two.size(), 2U);
+    EXPECT_EQ(two[0], (RowTexts{"4", "5", "6", "7"}));
+    EXPECT_EQ(two[1], RowTexts{});
+    const std::vector<RowTexts> beyond = table().rowTexts(5);
+    ASSERT_EQ(beyond.size(), 3U) << "only the rows there are";
+    EXPECT_EQ(beyond[2], (RowTexts{"1", "", "x", "-2"}));
+
+    table().setEntry(2, Column::Y, "100");
+    EXPECT_EQ(row(2), (Row{"1", "", "100", "-2"}));
+}
+
 TEST_F(ManualTableTest, AStepAddsAnEmptyRowOrRemovesTheLast)
 {
     setCount(3);

@@ -3,8 +3,8 @@
 #include <QRegion>
 #include <gtest/gtest.h>
 
-#include "engine/figure_set.h"
 #include "app/window_run_host.h"
+#include "engine/figure_set.h"
 
 namespace dedurovaz {
 namespace {

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/generation.h"
+#include "engine/run_host.h"
 #include "platform/runtime/clock.h"
 #include "tests/support/engine_test_doubles.h"
 #include "tests/support/test_time.h"
-#include "engine/generation.h"
-#include "engine/run_host.h"
 
 namespace dedurovaz {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/engine_test_doubles.h"
 #include "platform/runtime/random_source.h"
+#include "tests/support/engine_test_doubles.h"
 
 namespace dedurovaz {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/canvas.h"
 #include "engine/figure_set.h"
+#include "platform/runtime/canvas.h"
 
 namespace dedurovaz {
 namespace {

@@ -2,8 +2,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "tests/support/pixel_count.h"
 #include "platform/ui/surface_widget.h"
+#include "tests/support/pixel_count.h"
 
 namespace dedurovaz {
 namespace {
