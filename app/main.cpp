@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "platform/runtime/clock.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/signal_closer.h"
 
 int main(int argc, char **argv)
 {
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
     dedurovaz::SystemSleeper sleeper;
     dedurovaz::MainWindow window(messages, {clock, steadyClock, sleeper});
     messages.setParent(&window);
+    dedurovaz::SignalCloser closeOnSignal;
     window.load();
     return QApplication::exec();
 }

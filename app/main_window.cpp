@@ -211,10 +211,10 @@ std::vector<QWidget *> MainWindow::settingsPanel() const
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // The running loop still uses the window and its surface, so nothing
-    // is destroyed here: the run sees the flag at its next frame and
-    // unwinds, and the program ends once the click handler has returned.
-    if (running_)
-        closedDuringRun_ = true;
+    // is destroyed here: a run sees the flag at its next frame and unwinds,
+    // a run about to start does not start, and the program ends once the
+    // click handler has returned.
+    closed_ = true;
     event->accept();
 }
 
@@ -231,13 +231,17 @@ void MainWindow::cmdStartClick()
     if (!clicks) {
         if (optGenMan->isChecked())
             checkmanual();
+        if (closed_) {
+            QCoreApplication::quit();
+            return;
+        }
         // The start button goes first, the rest in the panel's order.
         cmdStart->hide();
         for (QWidget *control : panel)
             control->hide();
         const std::int16_t runTime = entry_.runTime();
         animate(runTime);
-        if (closedDuringRun_) {
+        if (closed_) {
             QCoreApplication::quit();
             return;
         }
@@ -273,10 +277,8 @@ void MainWindow::animate(const std::int16_t &runTime)
 
     SeededRandom random;
     const RunServices services{time_.clock, time_.steadyClock, random, surface_->canvas()};
-    WindowRunHost host({*surface_, table_, *cmdStart, *cmdBye, *cmdBored}, time_, bored, closedDuringRun_);
-    running_ = true;
+    WindowRunHost host({*surface_, table_, *cmdStart, *cmdBye, *cmdBored}, time_, bored, closed_);
     framesOfLastRun_ = dedurovaz::animate(runTime, request, services, host);
-    running_ = false;
 }
 
 RunSettings MainWindow::readSettings() const
@@ -304,10 +306,13 @@ void MainWindow::optGenAutClick()
 void MainWindow::checkmanual()
 {
     // Each message is shown before its default goes into the box, one after
-    // the other in the order of the table.
+    // the other in the order of the table. Once the window has been closed
+    // (a signal closes a message box and the window alike) the defaults go
+    // in without further messages.
     std::vector<RowTexts> rows = table_.rowTexts(entry_.count());
     for (const Correction &correction : checkManualRows(rows, surface_->canvas())) {
-        messages_.message(QString::fromStdString(correction.message));
+        if (!closed_)
+            messages_.message(QString::fromStdString(correction.message));
         table_.setEntry(correction.row, correction.column, QString::fromStdString(correction.text));
     }
 }

@@ -101,8 +101,9 @@ private:
     // Only the parity of the start button's clicks matters: false while the
     // next click starts a run.
     bool clicks = false;
-    bool running_ = false;
-    bool closedDuringRun_ = false;
+    // Set by the close box, Ctrl+Q or a signal; the program ends as soon as
+    // the handler that is running returns.
+    bool closed_ = false;
     long framesOfLastRun_ = 0;
 };
 

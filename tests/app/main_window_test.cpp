@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -15,6 +16,7 @@
 
 #include "app/main_window.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/signal_closer.h"
 #include "platform/ui/surface_widget.h"
 #include "tests/support/pixel_count.h"
 #include "tests/support/recording_messages.h"
@@ -310,6 +312,104 @@ TEST_F(MainWindowTest, ByeEndsTheProgram)
     ASSERT_FALSE(button("cmdBye")->isHidden());
     QTest::mouseClick(button("cmdBye"), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(MainWindowTest, AThousandRunsAndReturns)
+{
+    // Every steady reading costs a tenth of a second, so a run has few frames.
+    time.advancePerReading(10);
+    for (int n = 0; n < 1000; ++n) {
+        clickStart();
+        ASSERT_EQ(button("cmdStart")->text(), "&Again! Again!") << "run " << n;
+        ASSERT_FALSE(button("cmdBye")->isHidden());
+        clickStart();
+        ASSERT_EQ(button("cmdStart")->text(), "&Click to start") << "return " << n;
+        ASSERT_TRUE(button("cmdBye")->isHidden());
+    }
+    expectPanelShown(true);
+    EXPECT_TRUE(messages.events.isEmpty());
+}
+
+TEST(MainWindowHostileUse, ClosingInEveryPhaseEndsTheProgramCleanly)
+{
+    enum class When { FirstHalf, AtHalfTime, SecondHalf, MessageBoxOpen, AfterTheRun, BySignal };
+    struct Case {
+        const char *name;
+        When when;
+    };
+    const Case cases[] = {
+        {"in the first half", When::FirstHalf},           {"at half time", When::AtHalfTime},
+        {"in the second half", When::SecondHalf},         {"with a message box open", When::MessageBoxOpen},
+        {"after the run", When::AfterTheRun},             {"by SIGTERM during the run", When::BySignal},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingMessages messages;
+        TestTime time;
+        MainWindow window(messages, time.services());
+        SignalCloser closer;
+        window.load();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.findChild<QLineEdit *>("txtRunTime")->setText("4");
+        auto *bored = window.findChild<QPushButton *>("cmdBored");
+        auto *start = window.findChild<QPushButton *>("cmdStart");
+        switch (c.when) {
+        case When::FirstHalf:
+            time.at(milliseconds(300), [&] { window.close(); });
+            break;
+        case When::AtHalfTime:
+            whileRunning(time, [&] { return !bored->isHidden() && window.close(); });
+            break;
+        case When::SecondHalf:
+            time.at(milliseconds(3200), [&] { window.close(); });
+            break;
+        case When::MessageBoxOpen:
+            // An empty table row gets four messages; the window goes while
+            // the first is open.
+            QTest::mouseClick(window.findChild<QRadioButton *>("optGenMan"), Qt::LeftButton);
+            messages.onMessage = [&](const QString &) { window.close(); };
+            break;
+        case When::AfterTheRun:
+            break;
+        case When::BySignal:
+            time.at(milliseconds(300), [] { std::raise(SIGTERM); });
+            break;
+        }
+        QTest::mouseClick(start, Qt::LeftButton);
+        if (c.when == When::AfterTheRun) {
+            EXPECT_EQ(start->text(), "&Again! Again!");
+            window.close();
+        }
+        EXPECT_FALSE(window.isVisible());
+        if (c.when == When::MessageBoxOpen) {
+            EXPECT_EQ(messages.texts.size(), 1) << "no more messages for a closed window";
+            EXPECT_EQ(window.framesOfLastRun(), 0) << "no run for a closed window";
+            EXPECT_EQ(window.manualTable().txtRad().at(0).text(), "50") << "the defaults still went in";
+        } else if (c.when != When::AfterTheRun) {
+            EXPECT_LT(time.now(), std::chrono::seconds(5)) << "the run did not go on to its end";
+            EXPECT_TRUE(start->isHidden()) << "the end steps are not run for a closed window";
+        }
+    }
+}
+
+TEST_F(MainWindowTest, MinimisingHidingAndResizingDuringARunDoNoHarm)
+{
+    setRunTime("3");
+    const std::pair<int, std::function<void()>> steps[] = {
+        {100, [&] { window.showMinimized(); }},
+        {300, [&] { window.showNormal(); }},
+        {500, [&] { window.hide(); }},
+        {700, [&] { window.show(); }},
+        {900, [&] { window.resize(1, 1); }},
+        {1700, [&] { window.resize(5000, 4000); }},
+        {2100, [&] { window.showMaximized(); }},
+    };
+    for (const auto &[at, step] : steps)
+        time.at(milliseconds(at), step);
+    clickStart();
+    EXPECT_EQ(button("cmdStart")->text(), "&Again! Again!");
+    EXPECT_GT(window.framesOfLastRun(), 100);
+    EXPECT_EQ(picture().size(), window.size());
 }
 
 } // namespace

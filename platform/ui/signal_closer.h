@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace dedurovaz {
+
+// Ends the program on SIGTERM, SIGINT and SIGHUP as the close box would:
+// the signal closes every window (a message box that is open, then the main
+// window) from the event loop, or from a run's processing of pending events,
+// so a run in progress unwinds and the program exits with status 0. The
+// handler itself only writes a byte to a pipe, the one thing a signal
+// handler may safely do. One closer at a time.
+class SignalCloser : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SignalCloser(QObject *parent = nullptr);
+    ~SignalCloser() override;
+    SignalCloser(const SignalCloser &) = delete;
+    SignalCloser &operator=(const SignalCloser &) = delete;
+
+    // False when the pipe or the handlers could not be set up; the program
+    // then keeps the default handling of the signals.
+    bool active() const { return notifier_ != nullptr; }
+
+private:
+    void signalled();
+
+    QSocketNotifier *notifier_ = nullptr;
+};
+
+} // namespace dedurovaz
