@@ -95,4 +95,24 @@ if command -v python3 >/dev/null 2>&1; then
 else
   echo "python3 is missing: the close box was not tried"
 fi
+
+# SIGTERM in the first half of a run ends the program as the close box does.
+"$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Dedurovaz$' | head -n1)
+[ -n "$window" ] || fail "no window appeared the second time: $(cat "$work/program.log")"
+sleep 0.5
+xdotool mousemove --window "$window" $((32 + 52)) $((400 + 16)) click 1
+sleep 0.5
+kill -TERM "$program_pid"
+for _ in $(seq 10); do
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$program_pid" 2>/dev/null && fail "the program did not end within 1 s of SIGTERM during a run"
+wait "$program_pid"
+status=$?
+program_pid=
+[ "$status" -eq 0 ] || fail "the program ended with status $status after SIGTERM"
+echo "SIGTERM during the run: the program ended with status 0"
 echo "PASS"
