@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config librsvg2-bin
   qt6-base-dev libgl-dev
   libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick x11-utils fonts-dejavu-core python3
