@@ -3,6 +3,7 @@
 # changelog are installed by `cmake --install` as well, where a distribution
 # expects them.
 include(GNUInstallDirs)
+find_program(GZIP gzip REQUIRED)
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(changelog ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
@@ -10,7 +11,7 @@ add_custom_command(
   OUTPUT ${changelog}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/changelog ${PROJECT_BINARY_DIR}/packaging/changelog
-  COMMAND gzip -9 --no-name --force ${PROJECT_BINARY_DIR}/packaging/changelog
+  COMMAND ${GZIP} -9 --no-name --force ${PROJECT_BINARY_DIR}/packaging/changelog
   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
   COMMENT "Compressing the changelog"
   VERBATIM)
