@@ -170,7 +170,9 @@ void finishStart(QApplication &application)
     }
     heldMessages.clear();
     // The installed theme's icon first; the one built into the program where
-    // no theme has it (a run from the build tree).
+    // no theme has it (a run from the build tree). Qt's -qwindowicon wins.
+    if (!application.windowIcon().isNull())
+        return;
     application.setWindowIcon(QIcon::fromTheme(QString::fromLatin1(kApplicationId),
                                                QIcon(QStringLiteral(":/icons/dedurovaz.png"))));
 }
