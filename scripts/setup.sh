@@ -9,7 +9,7 @@ packages=(
   cmake g++ make pkg-config librsvg2-bin
   qt6-base-dev libgl-dev
   libgtest-dev libbenchmark-dev
-  xvfb xdotool imagemagick x11-utils fonts-dejavu-core python3
+  xvfb xdotool imagemagick x11-utils x11-apps fonts-dejavu-core python3
 )
 
 scripts/install_packages.sh "${packages[@]}"
