@@ -1,6 +1,7 @@
 // Starts Dedurovaz: one window, shown maximised, until it is closed.
 #include <QApplication>
 
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "platform/runtime/clock.h"
 #include "platform/ui/message_service.h"
@@ -8,7 +9,10 @@
 
 int main(int argc, char **argv)
 {
+    if (const std::optional<int> status = dedurovaz::prepareStart(argc, argv))
+        return *status;
     QApplication application(argc, argv);
+    dedurovaz::finishStart(application);
     dedurovaz::MessageBoxService messages;
     dedurovaz::SystemClock clock;
     dedurovaz::SystemSteadyClock steadyClock;

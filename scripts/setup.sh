@@ -6,10 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config librsvg2-bin
   qt6-base-dev libgl-dev
   libgtest-dev libbenchmark-dev
-  xvfb xdotool imagemagick x11-utils fonts-dejavu-core python3
+  xvfb xdotool imagemagick x11-utils x11-apps fonts-dejavu-core python3
 )
 
 scripts/install_packages.sh "${packages[@]}"

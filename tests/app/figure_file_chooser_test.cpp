@@ -391,19 +391,25 @@ TEST_F(FigureFileChooserTest, ADirectoryWithoutReadPermissionCannotBeOpened)
 }
 
 // The sample files shipped with the program load whole and would pass the
-// manual check on a 1280 x 800 screen: digits only, 3 to 30 points, centres
-// on the screen.
+// manual check on the screen each is made for: digits only, 3 to 30 points,
+// centres on the surface (1280 x 700 of a 1280 x 800 screen, or 1920 x 1000
+// of a 1920 x 1080 one).
 TEST_F(FigureFileChooserTest, ShippedExamplesLoadWhole)
 {
     struct Case {
         const char *file;
         int figures;
         Row first;
+        int width = 1280;
+        int height = 700;
     };
     const Case cases[] = {
         {"pentagon_and_triangle.txt", 2, {"5", "100", "120", "40"}},
         {"star_field.dat", 10, {"7", "160", "140", "60"}},
         {"grid_of_thirty.txt", 30, {"3", "100", "90", "40"}},
+        {"flower_of_concentric_figures.txt", 12, {"3", "640", "400", "25"}},
+        {"row_of_growing_polygons.txt", 10, {"3", "70", "400", "14"}},
+        {"largest_figures.dat", 5, {"30", "960", "540", "999"}, 1920, 1000},
     };
     const QString examples = QStringLiteral(DEDUROVAZ_EXAMPLES_DIR);
     count = kRows;
@@ -425,8 +431,8 @@ TEST_F(FigureFileChooserTest, ShippedExamplesLoadWhole)
             ASSERT_TRUE(std::all_of(texts.begin(), texts.end(), [](const QString &text) { return alldigits(text.toStdString()); })) << "row " << row;
             EXPECT_GE(texts[0].toInt(), 3) << "row " << row;
             EXPECT_LE(texts[0].toInt(), 30) << "row " << row;
-            EXPECT_LE(texts[1].toInt(), 1280) << "row " << row;
-            EXPECT_LE(texts[2].toInt(), 700) << "row " << row;
+            EXPECT_LE(texts[1].toInt(), c.width) << "row " << row;
+            EXPECT_LE(texts[2].toInt(), c.height) << "row " << row;
         }
     }
 }

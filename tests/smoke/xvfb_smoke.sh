@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Smoke test of the real program under a real X server: the window shows
-# the pale yellow title on the dark purple surface and the settings panel,
-# and a real click on "Click to start" gets figures drawn.
+# the pale yellow title on the dark purple surface, the settings panel and
+# the icon, and a real click on "Click to start" gets figures drawn.
 # Usage: xvfb_smoke.sh path/to/dedurovaz
 set -uo pipefail
 
@@ -53,6 +53,14 @@ count_colour() { # x y width height "r,g,b"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT on display $DISPLAY"
 [ "$WIDTH" -ge 1200 ] && [ "$HEIGHT" -ge 700 ] || fail "the window is not maximised: ${WIDTH}x$HEIGHT"
+
+# The window carries the program's icon (from the icon theme, or the one
+# built into the program).
+if command -v xprop >/dev/null 2>&1; then
+  xprop -id "$window" -notype 32c _NET_WM_ICON >"$work/icon.txt" 2>&1
+  grep -q '^_NET_WM_ICON = [1-9][0-9]*, [1-9]' "$work/icon.txt" || fail "the window has no icon: $(head -c 200 "$work/icon.txt")"
+  echo "window icon: $(head -c 40 "$work/icon.txt")..."
+fi
 
 title=$(count_colour "$X" "$Y" 700 30 "255,255,192")
 surface=$(count_colour $((X + 400)) $((Y + 200)) 400 400 "64,0,64")
