@@ -169,12 +169,13 @@ void finishStart(QApplication &application)
         qt_message_output(message.type, context, message.text);
     }
     heldMessages.clear();
-    // The installed theme's icon first; the one built into the program where
-    // no theme has it (a run from the build tree). Qt's -qwindowicon wins.
+    // The icon built into the program: the same picture the installed theme
+    // holds, without a search through the icon themes, which costs a quarter
+    // of the start-up. Desktop shells find the theme's icon through the
+    // desktop file name. Qt's -qwindowicon wins.
     if (!application.windowIcon().isNull())
         return;
-    application.setWindowIcon(QIcon::fromTheme(QString::fromLatin1(kApplicationId),
-                                               QIcon(QStringLiteral(":/icons/dedurovaz.png"))));
+    application.setWindowIcon(QIcon(QStringLiteral(":/icons/dedurovaz.png")));
 }
 
 } // namespace dedurovaz
