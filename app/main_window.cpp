@@ -1,8 +1,14 @@
 #include "app/main_window.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
+#include <vector>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -51,12 +57,65 @@ T *filled(T *widget)
     return widget;
 }
 
-// The widget that really takes the focus for a control: the lists hand it
-// on to the list inside them, and the focus chain must hold that one.
-QWidget *focusTarget(QWidget *control)
+// The lists are a list view inside a widget of their own that hands the
+// focus on to the view. Both must move in the focus chain together, or Tab
+// stops at the outer widget where it was made and is sent back from the
+// view to wherever the view was put: the outer widget is given a focus
+// policy of its own, so that the chain moves it with the view inside.
+QWidget *compound(QWidget *control)
 {
-    return control->focusProxy() != nullptr ? control->focusProxy() : control;
+    if (control->focusProxy() != nullptr)
+        control->setFocusPolicy(control->focusProxy()->focusPolicy());
+    return control;
 }
+
+// A frame's option buttons as one stop of the keyboard: Tab stops at the
+// chosen option only, the others can still be clicked, and every arrow key
+// moves the choice, Right and Down to the next option and Left and Up to
+// the one before, round the frame.
+class OptionFrameKeys : public QObject {
+public:
+    OptionFrameKeys(std::initializer_list<QRadioButton *> options, QObject *parent)
+        : QObject(parent), options_(options)
+    {
+        for (QRadioButton *option : options_) {
+            option->installEventFilter(this);
+            tabToChosen(option, option->isChecked());
+            connect(option, &QRadioButton::toggled, this, [option](bool chosen) { tabToChosen(option, chosen); });
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        int step = 0;
+        if (key->key() == Qt::Key_Right || key->key() == Qt::Key_Down)
+            step = 1;
+        else if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Up)
+            step = -1;
+        const auto found = std::find(options_.begin(), options_.end(), watched);
+        if (step == 0 || key->modifiers() != Qt::NoModifier || found == options_.end())
+            return false;
+        const auto size = static_cast<std::ptrdiff_t>(options_.size());
+        const std::ptrdiff_t index = ((found - options_.begin()) + step + size) % size;
+        QRadioButton *next = options_[static_cast<std::size_t>(index)];
+        // A click, so that the option's handlers run as for the mouse.
+        next->click();
+        next->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+
+private:
+    static void tabToChosen(QRadioButton *option, bool chosen)
+    {
+        option->setFocusPolicy(chosen ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+
+    std::vector<QRadioButton *> options_;
+};
 
 } // namespace
 
@@ -160,6 +219,10 @@ void MainWindow::placeControls()
     optRotYes->setChecked(true);
     optMovYes->setChecked(true);
     optDilYes->setChecked(true);
+    new OptionFrameKeys({optGenAut, optGenMan}, frGeneration);
+    new OptionFrameKeys({optRotYes, optRotNo}, frRotation);
+    new OptionFrameKeys({optMovYes, optMovNo}, frMovement);
+    new OptionFrameKeys({optDilYes, optDilNo}, frDilate);
 
     for (CaptionButton *button : {cmdStart, cmdBye, cmdBored})
         button->setFont(smallBoldFont());
@@ -170,23 +233,63 @@ void MainWindow::placeControls()
     cmdBored->hide();
 }
 
+std::vector<QWidget *> MainWindow::focusOrder() const
+{
+    // Frames and labels take no focus; a label's access key goes to its
+    // buddy instead. The rows of the table follow each other, row by row.
+    std::vector<QWidget *> order = {optGenMan, optGenAut, optRotNo,  optRotYes,
+                                    optMovNo,  optMovYes, optDilNo,  optDilYes,
+                                    &entry_.txtNumfigs(), &entry_.txtRunTime(), cmdBye};
+    for (int row = 0; table_.txtPts().isLoaded(row); ++row)
+        for (const ControlArray<QLineEdit> *column : {&table_.txtPts(), &table_.txtX(), &table_.txtY(), &table_.txtRad()})
+            order.push_back(&column->at(row));
+    for (QWidget *control : std::initializer_list<QWidget *>{cmdStart, fileChooser_.fFiles(), &table_.cmdFileIO(),
+                                                            fileChooser_.dirDir(), &entry_.vsNumFigs(), cmdBored})
+        order.push_back(control);
+    return order;
+}
+
 void MainWindow::setFocusOrder()
 {
-    // The controls that can take the focus, in the window's focus order.
-    // Frames and labels take no focus; a label's access key goes to its
-    // buddy instead.
-    const std::initializer_list<QWidget *> order = {
-        optGenMan, optGenAut,   optRotNo,    optRotYes,  optMovNo,   optMovYes,   optDilNo,
-        optDilYes, &entry_.txtNumfigs(), &entry_.txtRunTime(), cmdBye,     &table_.txtPts().at(0), &table_.txtX().at(0),
-        &table_.txtY().at(0), &table_.txtRad().at(0), cmdStart, focusTarget(fileChooser_.fFiles()), &table_.cmdFileIO(), focusTarget(fileChooser_.dirDir()),
-        &entry_.vsNumFigs(), cmdBored,
-    };
     QWidget *previous = nullptr;
-    for (QWidget *control : order) {
+    for (QWidget *control : focusOrder()) {
         if (previous != nullptr)
-            QWidget::setTabOrder(previous, control);
+            QWidget::setTabOrder(previous, compound(control));
         previous = control;
     }
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    // Tab follows focusOrder() itself rather than the toolkit's focus chain:
+    // the chain keeps the parts of a list that take no focus where the list
+    // was made, and going backwards through them would land on the list out
+    // of turn.
+    const std::vector<QWidget *> order = focusOrder();
+    const int size = static_cast<int>(order.size());
+    const QWidget *focused = focusWidget();
+    const auto found = std::find_if(order.begin(), order.end(), [focused](const QWidget *control) {
+        return focused != nullptr && (control == focused || control->isAncestorOf(focused));
+    });
+    // From outside the order, Tab goes to its first control and Shift+Tab to
+    // its last.
+    const int current = found != order.end() ? static_cast<int>(found - order.begin()) : (next ? size - 1 : 0);
+    for (int step = 1; step <= size; ++step) {
+        QWidget *candidate = order[static_cast<std::size_t>((current + (next ? step : size - step)) % size)];
+        if (takesTabFocus(*candidate)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+bool MainWindow::takesTabFocus(const QWidget &control) const
+{
+    const QWidget *target = &control;
+    while (target->focusProxy() != nullptr)
+        target = target->focusProxy();
+    return control.isVisibleTo(this) && control.isEnabled() && (target->focusPolicy() & Qt::TabFocus) != 0;
 }
 
 void MainWindow::load()

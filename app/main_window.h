@@ -53,10 +53,16 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void placeControls();
+    // The controls that can take the focus, in the window's focus order,
+    // with the table's rows as they stand; Tab and Shift+Tab go round them,
+    // passing over those that are hidden or that take no focus by Tab.
+    std::vector<QWidget *> focusOrder() const;
     void setFocusOrder();
+    bool takesTabFocus(const QWidget &control) const;
 
     void cmdStartClick();
     void cmdByeClick();

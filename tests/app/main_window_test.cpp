@@ -304,6 +304,111 @@ TEST_F(MainWindowTest, FocusOrderAndAccessKeys)
     EXPECT_EQ(QApplication::focusWidget(), control("txtRunTime"));
 }
 
+// The name of the control that holds the focus: the lists hand the focus on
+// to the list inside them, which is named by the list it belongs to.
+QString focusedControl()
+{
+    for (QWidget *w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget())
+        if (!w->objectName().isEmpty())
+            return w->objectName();
+    return QStringLiteral("(none)");
+}
+
+// Presses a key on whatever holds the focus, as often as the turn is long,
+// and returns where the focus went each time.
+QStringList focusTurn(int key, int presses, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QStringList visited;
+    for (int i = 0; i < presses; ++i) {
+        QWidget *focused = QApplication::focusWidget();
+        if (focused == nullptr)
+            break;
+        QTest::keyClick(focused, static_cast<Qt::Key>(key), modifiers);
+        visited << focusedControl();
+    }
+    return visited;
+}
+
+TEST_F(MainWindowTest, TabGoesRoundTheControlsInTheLayoutOrder)
+{
+    struct Case {
+        const char *name;
+        bool manual;
+        bool lists;
+        QStringList order;
+    };
+    const QStringList options = {"optRotYes", "optMovYes", "optDilYes", "txtNumfigs", "txtRunTime"};
+    const Case cases[] = {
+        {"automatic", false, false, QStringList{"optGenAut"} + options + QStringList{"cmdStart", "vsNumFigs"}},
+        {"manual, lists hidden", true, false,
+         QStringList{"optGenMan"} + options +
+             QStringList{"txtPts", "txtX", "txtY", "txtRad", "txtPts", "txtX", "txtY", "txtRad", "cmdStart",
+                         "cmdFileIO", "vsNumFigs"}},
+        {"manual, lists shown", true, true,
+         QStringList{"optGenMan"} + options +
+             QStringList{"txtPts", "txtX", "txtY", "txtRad", "txtPts", "txtX", "txtY", "txtRad", "cmdStart",
+                         "fFiles", "cmdFileIO", "dirDir", "vsNumFigs"}},
+    };
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.manual) {
+            QTest::mouseClick(window.findChild<QRadioButton *>("optGenMan"), Qt::LeftButton);
+            window.findChild<QScrollBar *>("vsNumFigs")->setValue(2);
+        }
+        if (c.lists)
+            QTest::mouseClick(button("cmdFileIO"), Qt::LeftButton);
+        control("vsNumFigs")->setFocus();
+        ASSERT_EQ(focusedControl(), "vsNumFigs");
+        const int turn = static_cast<int>(c.order.size());
+        EXPECT_EQ(focusTurn(Qt::Key_Tab, turn).join(' ').toStdString(), c.order.join(' ').toStdString());
+        QStringList backwards;
+        for (int i = turn - 2; i >= 0; --i)
+            backwards << c.order[i];
+        backwards << "vsNumFigs";
+        EXPECT_EQ(focusTurn(Qt::Key_Backtab, turn).join(' ').toStdString(), backwards.join(' ').toStdString());
+    }
+}
+
+TEST_F(MainWindowTest, ArrowsMoveTheChoiceWithinAFrameAndTabFindsIt)
+{
+    struct Case {
+        const char *name;
+        const char *chosen;
+        const char *other;
+        Qt::Key forward;
+        Qt::Key back;
+        // Shift+Tab from here lands on the frame's option.
+        const char *after;
+    };
+    const Case cases[] = {
+        {"generation by right and left", "optGenAut", "optGenMan", Qt::Key_Right, Qt::Key_Left, "optRotYes"},
+        {"rotation by down and up", "optRotYes", "optRotNo", Qt::Key_Down, Qt::Key_Up, "optMovYes"},
+        {"movement by right and up", "optMovYes", "optMovNo", Qt::Key_Right, Qt::Key_Up, "optDilYes"},
+        {"dilate by down and left", "optDilYes", "optDilNo", Qt::Key_Down, Qt::Key_Left, "txtNumfigs"},
+    };
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *chosen = window.findChild<QRadioButton *>(c.chosen);
+        auto *other = window.findChild<QRadioButton *>(c.other);
+        chosen->setFocus();
+        QTest::keyClick(chosen, c.forward);
+        EXPECT_TRUE(other->isChecked());
+        EXPECT_EQ(focusedControl().toStdString(), c.other);
+        control(c.after)->setFocus();
+        EXPECT_EQ(focusTurn(Qt::Key_Backtab, 1).join(' ').toStdString(), c.other) << "Shift+Tab lands on the new choice";
+        QTest::keyClick(other, c.back);
+        EXPECT_TRUE(chosen->isChecked());
+        EXPECT_EQ(focusedControl().toStdString(), c.chosen);
+        control(c.after)->setFocus();
+        EXPECT_EQ(focusTurn(Qt::Key_Backtab, 1).join(' ').toStdString(), c.chosen);
+    }
+    EXPECT_EQ(window.manualTable().rowsloaded(), 0) << "the arrows chose Manual and then Automatic";
+}
+
 TEST_F(MainWindowTest, ByeEndsTheProgram)
 {
     clickStart();
