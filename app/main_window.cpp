@@ -15,6 +15,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 
 #include "app/window_run_host.h"
 #include "engine/manual_rows.h"
@@ -165,6 +166,16 @@ MainWindow::MainWindow(MessageService &messages, TimeServices time, QWidget *par
 
     placeControls();
     setFocusOrder();
+
+    // Ctrl+Q, or whatever the desktop uses to quit, does what the close box
+    // does, wherever the focus is: during a run it ends the run first.
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (!quitKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q)))
+        quitKeys << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    auto *quit = new QShortcut(this);
+    quit->setKeys(quitKeys);
+    quit->setContext(Qt::ApplicationShortcut);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
 
     connect(cmdStart, &QPushButton::clicked, this, &MainWindow::cmdStartClick);
     connect(cmdBye, &QPushButton::clicked, this, &MainWindow::cmdByeClick);

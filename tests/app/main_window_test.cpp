@@ -409,6 +409,70 @@ TEST_F(MainWindowTest, ArrowsMoveTheChoiceWithinAFrameAndTabFindsIt)
     EXPECT_EQ(window.manualTable().rowsloaded(), 0) << "the arrows chose Manual and then Automatic";
 }
 
+TEST_F(MainWindowTest, ReturnPressesTheFocusedButton)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button("cmdStart")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(button("cmdStart")->text(), "&Again! Again!") << "the run went by";
+    ASSERT_EQ(QApplication::focusWidget(), button("cmdStart"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    expectPanelShown(true);
+    EXPECT_EQ(button("cmdStart")->text(), "&Click to start");
+}
+
+// Without the fixture's window: the shortcut belongs to the whole program,
+// and a second window would make its key ambiguous.
+TEST(MainWindowQuitKeyTest, CtrlQDoesWhatTheCloseBoxDoes)
+{
+    enum class When { Settings, SecondHalf, Result };
+    struct Case {
+        const char *name;
+        When when;
+    };
+    const Case cases[] = {
+        {"with the settings panel", When::Settings},
+        {"in the second half of a run", When::SecondHalf},
+        {"after a run", When::Result},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingMessages caseMessages;
+        TestTime caseTime;
+        MainWindow caseWindow(caseMessages, caseTime.services());
+        caseWindow.load();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&caseWindow));
+        caseWindow.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&caseWindow));
+        caseWindow.findChild<QLineEdit *>("txtRunTime")->setText("2");
+        auto *start = caseWindow.findChild<QPushButton *>("cmdStart");
+        auto *bored = caseWindow.findChild<QPushButton *>("cmdBored");
+        const auto pressCtrlQ = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier); };
+        std::optional<SteadyTime> pressedAt;
+        if (c.when == When::SecondHalf) {
+            whileRunning(caseTime, [&] {
+                if (bored->isHidden())
+                    return false;
+                pressedAt = caseTime.now();
+                pressCtrlQ();
+                return true;
+            });
+        }
+        if (c.when != When::Settings)
+            QTest::mouseClick(start, Qt::LeftButton);
+        if (c.when == When::SecondHalf) {
+            ASSERT_TRUE(pressedAt);
+            EXPECT_LE(caseTime.now() - *pressedAt, milliseconds(20)) << "the run ended at the next frame";
+            EXPECT_TRUE(start->isHidden()) << "the end steps are not run for a closed window";
+        } else {
+            ASSERT_TRUE(caseWindow.isVisible());
+            pressCtrlQ();
+        }
+        EXPECT_FALSE(caseWindow.isVisible());
+    }
+}
+
 TEST_F(MainWindowTest, ByeEndsTheProgram)
 {
     clickStart();
