@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 
+#include "app/panel_fonts.h"
 #include "app/window_run_host.h"
 #include "engine/manual_rows.h"
 #include "engine/run.h"
@@ -34,20 +35,6 @@ const QString kRedButtonStyle = QStringLiteral(
     "QPushButton { background-color: rgb(255, 128, 128); border: 2px outset rgb(255, 176, 176); }"
     "QPushButton:pressed { border-style: inset; }"
     "QPushButton:focus { border-color: rgb(96, 32, 32); }");
-
-QFont windowFont()
-{
-    QFont font(QStringLiteral("Sans Serif"), 12, QFont::Bold);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
-
-QFont smallBoldFont()
-{
-    QFont font = windowFont();
-    font.setPointSizeF(9.75);
-    return font;
-}
 
 // The panel's controls keep the toolkit's own colours; the labels and
 // frames are filled so that they stand out from the surface as boxes.
@@ -131,7 +118,7 @@ MainWindow::MainWindow(MessageService &messages, TimeServices time, QWidget *par
       messages_(messages),
       time_(time),
       entry_(*this, messages_),
-      table_(*this, smallBoldFont()),
+      table_(*this),
       fileChooser_(*this, messages_, [this] { return int{entry_.count()}; },
                    [this](int row) {
                        // Rows below the count always exist while the load
@@ -225,7 +212,7 @@ void MainWindow::placeControls()
     place(cmdBored, "cmdBored", 0, 0, 81, 49);
 
     for (QRadioButton *option : {optGenAut, optGenMan, optRotYes, optRotNo, optMovYes, optMovNo, optDilYes, optDilNo})
-        option->setFont(smallBoldFont());
+        option->setFont(captionFont());
     optGenAut->setChecked(true);
     optRotYes->setChecked(true);
     optMovYes->setChecked(true);
@@ -235,8 +222,9 @@ void MainWindow::placeControls()
     new OptionFrameKeys({optMovYes, optMovNo}, frMovement);
     new OptionFrameKeys({optDilYes, optDilNo}, frDilate);
 
-    for (CaptionButton *button : {cmdStart, cmdBye, cmdBored})
-        button->setFont(smallBoldFont());
+    cmdStart->setFont(captionFont());
+    cmdBye->setFont(captionFont());
+    cmdBored->setFont(narrowButtonFont());
     cmdStart->setStyleSheet(kRedButtonStyle);
     cmdBye->setStyleSheet(kRedButtonStyle);
 

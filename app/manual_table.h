@@ -9,7 +9,6 @@
 #include "platform/ui/caption_button.h"
 #include "platform/ui/control_array.h"
 
-class QFont;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -32,7 +31,7 @@ namespace dedurovaz {
 // rows take their place in the focus order behind the row above them.
 class ManualTable {
 public:
-    ManualTable(QWidget &parent, const QFont &font);
+    explicit ManualTable(QWidget &parent);
     ManualTable(const ManualTable &) = delete;
     ManualTable &operator=(const ManualTable &) = delete;
 

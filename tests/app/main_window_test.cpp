@@ -2,6 +2,8 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QGroupBox>
@@ -10,6 +12,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -470,6 +476,99 @@ TEST(MainWindowQuitKeyTest, CtrlQDoesWhatTheCloseBoxDoes)
             pressCtrlQ();
         }
         EXPECT_FALSE(caseWindow.isVisible());
+    }
+}
+
+// Where a control draws its text, as its style lays it out, and the text
+// it draws there without the '&' of its access key.
+struct TextPlace {
+    QRect area;
+    QString text;
+};
+
+QString withoutAccessKey(QString caption) { return caption.remove(QLatin1Char('&')); }
+
+TextPlace labelPlace(const QLabel &label)
+{
+    const int margin = label.margin();
+    return {label.contentsRect().adjusted(margin, margin, -margin, -margin), label.text()};
+}
+
+TextPlace buttonPlace(const QPushButton &button, const QString &caption)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = caption;
+    if (button.autoDefault() || button.isDefault())
+        option.features |= QStyleOptionButton::AutoDefaultButton;
+    return {button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button), caption};
+}
+
+TextPlace optionPlace(const QRadioButton &option)
+{
+    QStyleOptionButton style;
+    style.initFrom(&option);
+    style.text = option.text();
+    return {option.style()->subElementRect(QStyle::SE_RadioButtonContents, &style, &option), option.text()};
+}
+
+TextPlace framePlace(const QGroupBox &frame)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(&frame);
+    option.text = frame.title();
+    option.textAlignment = frame.alignment();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect label = frame.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &frame);
+    // The style makes the title's place as wide as the title: it must also
+    // lie inside the frame.
+    return {label.intersected(frame.rect()), frame.title()};
+}
+
+// A box's text area: inside its frame and the box's own margin of 2 pixels
+// each side.
+TextPlace boxPlace(const QLineEdit &box, const QString &widest)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&box);
+    option.lineWidth = box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box);
+    const QRect contents = box.style()->subElementRect(QStyle::SE_LineEditContents, &option, &box);
+    const QMargins margins = box.textMargins();
+    return {contents.marginsRemoved(margins).adjusted(2, 0, -2, 0), widest};
+}
+
+TEST_F(MainWindowTest, EveryTextFitsItsControlOnOneLine)
+{
+    // The table at its largest, and every control that is hidden at the
+    // start, all at their places.
+    QTest::mouseClick(window.findChild<QRadioButton *>("optGenMan"), Qt::LeftButton);
+    auto *scroll = window.findChild<QScrollBar *>("vsNumFigs");
+    while (scroll->value() < scroll->maximum())
+        scroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    ASSERT_EQ(window.manualTable().rowsloaded(), 30);
+
+    std::vector<std::pair<const QWidget *, TextPlace>> places;
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        places.emplace_back(label, labelPlace(*label));
+    for (const QPushButton *button : window.findChildren<QPushButton *>())
+        places.emplace_back(button, buttonPlace(*button, button->text()));
+    // The start button's caption after a run.
+    places.emplace_back(button("cmdStart"), buttonPlace(*button("cmdStart"), "&Again! Again!"));
+    for (const QRadioButton *option : window.findChildren<QRadioButton *>())
+        places.emplace_back(option, optionPlace(*option));
+    for (const QGroupBox *frame : window.findChildren<QGroupBox *>())
+        places.emplace_back(frame, framePlace(*frame));
+    for (const QLineEdit *box : window.findChildren<QLineEdit *>())
+        places.emplace_back(box, boxPlace(*box, box->objectName() == "txtNumfigs" ? "30" : "999"));
+    EXPECT_GT(places.size(), 150U);
+
+    for (const auto &[control, place] : places) {
+        const QString text = withoutAccessKey(place.text);
+        SCOPED_TRACE((control->objectName() + " \"" + text + "\"").toStdString());
+        const QFontMetrics metrics(control->font());
+        EXPECT_LE(metrics.horizontalAdvance(text), place.area.width()) << control->font().toString().toStdString();
+        EXPECT_LE(metrics.height(), place.area.height());
     }
 }
 
