@@ -31,8 +31,10 @@ namespace {
 
 QColor qColor(Colour colour) { return QColor(redOf(colour), greenOf(colour), blueOf(colour)); }
 
+// The red buttons set their text colour along with their background: a
+// dark desktop theme's light button text would hardly show on the pink.
 const QString kRedButtonStyle = QStringLiteral(
-    "QPushButton { background-color: rgb(255, 128, 128); border: 2px outset rgb(255, 176, 176); }"
+    "QPushButton { background-color: rgb(255, 128, 128); color: black; border: 2px outset rgb(255, 176, 176); }"
     "QPushButton:pressed { border-style: inset; }"
     "QPushButton:focus { border-color: rgb(96, 32, 32); }");
 
@@ -134,6 +136,9 @@ MainWindow::MainWindow(MessageService &messages, TimeServices time, QWidget *par
     surface_->setObjectName(QStringLiteral("surface"));
     surface_->setBackColor(qColor(kBackColor));
     surface_->setForeColor(qColor(kForeColor));
+    // Its description says what the surface shows: the title line here,
+    // the figures while a run goes on and after it.
+    surface_->setAccessibleName(QStringLiteral("Drawing"));
 
     frGeneration = filled(new QGroupBox(QStringLiteral("Generation method"), this));
     optGenAut = new QRadioButton(QStringLiteral("Automatic"), frGeneration);
@@ -153,6 +158,7 @@ MainWindow::MainWindow(MessageService &messages, TimeServices time, QWidget *par
 
     placeControls();
     setFocusOrder();
+    nameControls();
 
     // Ctrl+Q, or whatever the desktop uses to quit, does what the close box
     // does, wherever the focus is: during a run it ends the run first.
@@ -232,6 +238,32 @@ void MainWindow::placeControls()
     cmdBored->hide();
 }
 
+void MainWindow::nameControls()
+{
+    // The count box is named by its label; its scroll bar steps the same
+    // count and says so.
+    entry_.vsNumFigs().setAccessibleName(QStringLiteral("Number of figures, step by one"));
+    entry_.vsNumFigs().setAccessibleDescription(QStringLiteral("Adds or removes one figure"));
+    // Each list is a list view inside a widget of its own; the view takes
+    // the focus and is what a screen reader announces.
+    const struct {
+        QWidget *list;
+        const char *name;
+        const char *chooser;
+        const char *description;
+    } lists[] = {
+        {fileChooser_.dirDir(), "Folders", "Folder chooser", "Double-click a folder to open it"},
+        {fileChooser_.fFiles(), "Files", "File chooser", "Double-click a figure file to load it into the table"},
+    };
+    for (const auto &list : lists) {
+        list.list->setAccessibleName(QString::fromLatin1(list.chooser));
+        QWidget *view = list.list->focusProxy() != nullptr ? list.list->focusProxy() : list.list;
+        if (view != list.list)
+            view->setAccessibleName(QString::fromLatin1(list.name));
+        view->setAccessibleDescription(QString::fromLatin1(list.description));
+    }
+}
+
 std::vector<QWidget *> MainWindow::focusOrder() const
 {
     // Frames and labels take no focus; a label's access key goes to its
@@ -300,6 +332,7 @@ void MainWindow::load()
         setGeometry(screen->availableGeometry());
     showMaximized();
     surface_->print(title());
+    surface_->setAccessibleDescription(title());
     entry_.limitScrollBar();
 }
 
@@ -346,6 +379,7 @@ void MainWindow::cmdStartClick()
     } else {
         surface_->cls();
         surface_->print(title());
+        surface_->setAccessibleDescription(title());
         for (QWidget *control : panel)
             control->show();
         cmdStart->setText(QStringLiteral("&Click to start"));

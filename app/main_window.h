@@ -62,6 +62,8 @@ private:
     // passing over those that are hidden or that take no focus by Tab.
     std::vector<QWidget *> focusOrder() const;
     void setFocusOrder();
+    // Accessible names for the controls that no caption or label names.
+    void nameControls();
     bool takesTabFocus(const QWidget &control) const;
 
     void cmdStartClick();

@@ -76,6 +76,7 @@ ManualTable::ManualTable(QWidget &parent)
       txtRad_(QStringLiteral("txtRad"), *tableBox("txtRad", {528, 64, 41, 25}, parent, tableFont())),
       cmdFileIO_(loadButton(parent, narrowButtonFont()))
 {
+    nameRow(0);
 }
 
 void ManualTable::buildrows(int count)
@@ -163,6 +164,18 @@ void ManualTable::createRow(int row)
         QWidget::setTabOrder(previous, &box);
         previous = &box;
     }
+    nameRow(row);
+}
+
+void ManualTable::nameRow(int row)
+{
+    // A screen reader names a box by its row and its column, which a
+    // sighted user reads from the row label and the heading.
+    const QString figure = QStringLiteral("Figure ") + numberText(row + 1);
+    txtPts_.at(row).setAccessibleName(figure + QStringLiteral(" points"));
+    txtX_.at(row).setAccessibleName(figure + QStringLiteral(" centre X"));
+    txtY_.at(row).setAccessibleName(figure + QStringLiteral(" centre Y"));
+    txtRad_.at(row).setAccessibleName(figure + QStringLiteral(" radius"));
 }
 
 void ManualTable::removeRow(int row)

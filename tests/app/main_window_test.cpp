@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
+#include "app/manual_table.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/surface_widget.h"
 #include "tests/support/pixel_count.h"
@@ -570,6 +572,127 @@ TEST_F(MainWindowTest, EveryTextFitsItsControlOnOneLine)
         EXPECT_LE(metrics.horizontalAdvance(text), place.area.width()) << control->font().toString().toStdString();
         EXPECT_LE(metrics.height(), place.area.height());
     }
+}
+
+TEST_F(MainWindowTest, EveryControlHasANameOfItsOwnForScreenReaders)
+{
+    QTest::mouseClick(window.findChild<QRadioButton *>("optGenMan"), Qt::LeftButton);
+    window.findChild<QScrollBar *>("vsNumFigs")->setValue(3);
+    QTest::mouseClick(button("cmdFileIO"), Qt::LeftButton);
+
+    const auto nameOf = [](QWidget *widget) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+    };
+    const ManualTable &table = window.manualTable();
+    QWidget *folders = control("dirDir")->focusProxy();
+    QWidget *files = control("fFiles")->focusProxy();
+    ASSERT_NE(folders, nullptr);
+    ASSERT_NE(files, nullptr);
+    struct Expected {
+        QWidget *control;
+        const char *name;
+    };
+    const Expected expected[] = {
+        {control("txtNumfigs"), "Number of figures"},
+        {control("vsNumFigs"), "Number of figures, step by one"},
+        {control("txtRunTime"), "Runtime (secs)"},
+        {folders, "Folders"},
+        {files, "Files"},
+        {&table.txtPts().at(0), "Figure 1 points"},
+        {&table.txtX().at(1), "Figure 2 centre X"},
+        {&table.txtY().at(2), "Figure 3 centre Y"},
+        {&table.txtRad().at(1), "Figure 2 radius"},
+        {&surface(), "Drawing"},
+    };
+    for (const Expected &e : expected)
+        EXPECT_EQ(nameOf(e.control).toStdString(), e.name);
+
+    // Every control of the window, and the list views inside the lists. An
+    // option is read with the frame it is in, so a name must be unique
+    // among the controls of one container.
+    QList<QWidget *> controls{folders, files};
+    for (QWidget *widget : window.findChildren<QWidget *>())
+        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith("qt_"))
+            controls << widget;
+    EXPECT_GT(controls.size(), 40);
+    QStringList seen;
+    for (QWidget *widget : controls) {
+        const QString name = nameOf(widget);
+        SCOPED_TRACE(widget->objectName().toStdString() + " \"" + name.toStdString() + "\"");
+        EXPECT_FALSE(name.trimmed().isEmpty());
+        // A label that names a box is read as that box's name.
+        if (const auto *label = qobject_cast<QLabel *>(widget); label != nullptr && label->buddy() != nullptr)
+            continue;
+        const QString key = nameOf(widget->parentWidget()) + " / " + name;
+        EXPECT_FALSE(seen.contains(key)) << "shared with another control";
+        seen << key;
+    }
+}
+
+TEST_F(MainWindowTest, TheDrawingSaysWhatItShows)
+{
+    QAccessibleInterface *drawing = QAccessible::queryAccessibleInterface(&surface());
+    ASSERT_NE(drawing, nullptr);
+    const auto description = [drawing] { return drawing->text(QAccessible::Description).toStdString(); };
+    EXPECT_EQ(description(), MainWindow::title().toStdString());
+
+    window.findChild<QLineEdit *>("txtNumfigs")->setText("3");
+    std::string duringRun;
+    time.at(milliseconds(300), [&] { duringRun = description(); });
+    clickStart();
+    EXPECT_EQ(duringRun, "3 figures turning");
+    EXPECT_EQ(description(), "3 figures, the run is over");
+    clickStart();
+    EXPECT_EQ(description(), MainWindow::title().toStdString());
+
+    window.findChild<QLineEdit *>("txtNumfigs")->setText("1");
+    time.at(time.now() + milliseconds(300), [&] { duringRun = description(); });
+    clickStart();
+    EXPECT_EQ(duringRun, "1 figure turning");
+}
+
+// A window made under a dark desktop theme: the application's palette is
+// dark with white text before the window exists.
+TEST(MainWindowThemeTest, RedButtonsKeepDarkTextUnderADarkTheme)
+{
+    const QPalette original = QApplication::palette();
+    QPalette dark = original;
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base})
+        dark.setColor(role, QColor(40, 40, 40));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        dark.setColor(role, Qt::white);
+    QApplication::setPalette(dark);
+    {
+        RecordingMessages messages;
+        TestTime time;
+        MainWindow window(messages, time.services());
+        window.load();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto *bye = window.findChild<QPushButton *>("cmdBye");
+        bye->show();
+        for (QPushButton *red : {window.findChild<QPushButton *>("cmdStart"), bye}) {
+            SCOPED_TRACE(red->objectName().toStdString());
+            QStyleOptionButton option;
+            option.initFrom(red);
+            const QRect contents =
+                red->style()->subElementRect(QStyle::SE_PushButtonContents, &option, red).adjusted(2, 2, -2, -2);
+            const QImage picture = red->grab().toImage();
+            int light = 0;
+            int darkPixels = 0;
+            for (int y = contents.top(); y <= contents.bottom(); ++y) {
+                for (int x = contents.left(); x <= contents.right(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    light += std::min(c.green(), c.blue()) > 200 ? 1 : 0;
+                    darkPixels += std::max({c.red(), c.green(), c.blue()}) < 100 ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(picture.pixelColor(contents.topLeft()), QColor(255, 128, 128)) << "the background stays";
+            EXPECT_GT(darkPixels, 30) << "the caption is drawn dark";
+            EXPECT_EQ(light, 0) << "and nothing light on the pink";
+        }
+    }
+    QApplication::setPalette(original);
 }
 
 TEST_F(MainWindowTest, ByeEndsTheProgram)
