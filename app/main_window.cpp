@@ -268,15 +268,15 @@ std::vector<QWidget *> MainWindow::focusOrder() const
 {
     // Frames and labels take no focus; a label's access key goes to its
     // buddy instead. The rows of the table follow each other, row by row.
-    std::vector<QWidget *> order = {optGenMan, optGenAut, optRotNo,  optRotYes,
-                                    optMovNo,  optMovYes, optDilNo,  optDilYes,
-                                    &entry_.txtNumfigs(), &entry_.txtRunTime(), cmdBye};
+    std::vector<QWidget *> order = {optGenMan, optGenAut, optRotNo, optRotYes, optMovNo, optMovYes,
+                                    optDilNo,  optDilYes, &entry_.txtNumfigs(), &entry_.txtRunTime(), cmdBye};
+    const ControlArray<QLineEdit> *columns[] = {&table_.txtPts(), &table_.txtX(), &table_.txtY(), &table_.txtRad()};
     for (int row = 0; table_.txtPts().isLoaded(row); ++row)
-        for (const ControlArray<QLineEdit> *column : {&table_.txtPts(), &table_.txtX(), &table_.txtY(), &table_.txtRad()})
+        for (const ControlArray<QLineEdit> *column : columns)
             order.push_back(&column->at(row));
-    for (QWidget *control : std::initializer_list<QWidget *>{cmdStart, fileChooser_.fFiles(), &table_.cmdFileIO(),
-                                                            fileChooser_.dirDir(), &entry_.vsNumFigs(), cmdBored})
-        order.push_back(control);
+    const std::initializer_list<QWidget *> last = {cmdStart, fileChooser_.fFiles(), &table_.cmdFileIO(),
+                                                   fileChooser_.dirDir(), &entry_.vsNumFigs(), cmdBored};
+    order.insert(order.end(), last);
     return order;
 }
 

@@ -407,7 +407,8 @@ TEST_F(MainWindowTest, ArrowsMoveTheChoiceWithinAFrameAndTabFindsIt)
         EXPECT_TRUE(other->isChecked());
         EXPECT_EQ(focusedControl().toStdString(), c.other);
         control(c.after)->setFocus();
-        EXPECT_EQ(focusTurn(Qt::Key_Backtab, 1).join(' ').toStdString(), c.other) << "Shift+Tab lands on the new choice";
+        EXPECT_EQ(focusTurn(Qt::Key_Backtab, 1).join(' ').toStdString(), c.other)
+            << "Shift+Tab lands on the new choice";
         QTest::keyClick(other, c.back);
         EXPECT_TRUE(chosen->isChecked());
         EXPECT_EQ(focusedControl().toStdString(), c.chosen);
