@@ -435,13 +435,14 @@ TEST_F(MainWindowTest, ReturnPressesTheFocusedButton)
 // and a second window would make its key ambiguous.
 TEST(MainWindowQuitKeyTest, CtrlQDoesWhatTheCloseBoxDoes)
 {
-    enum class When { Settings, SecondHalf, Result };
+    enum class When { Settings, FirstHalf, SecondHalf, Result };
     struct Case {
         const char *name;
         When when;
     };
     const Case cases[] = {
         {"with the settings panel", When::Settings},
+        {"in the first half of a run, as the close box", When::FirstHalf},
         {"in the second half of a run", When::SecondHalf},
         {"after a run", When::Result},
     };
@@ -459,9 +460,10 @@ TEST(MainWindowQuitKeyTest, CtrlQDoesWhatTheCloseBoxDoes)
         auto *bored = caseWindow.findChild<QPushButton *>("cmdBored");
         const auto pressCtrlQ = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier); };
         std::optional<SteadyTime> pressedAt;
-        if (c.when == When::SecondHalf) {
+        if (c.when == When::FirstHalf || c.when == When::SecondHalf) {
             whileRunning(caseTime, [&] {
-                if (bored->isHidden())
+                const bool due = c.when == When::SecondHalf ? !bored->isHidden() : caseTime.now() > milliseconds(300);
+                if (!due)
                     return false;
                 pressedAt = caseTime.now();
                 pressCtrlQ();
@@ -470,7 +472,7 @@ TEST(MainWindowQuitKeyTest, CtrlQDoesWhatTheCloseBoxDoes)
         }
         if (c.when != When::Settings)
             QTest::mouseClick(start, Qt::LeftButton);
-        if (c.when == When::SecondHalf) {
+        if (c.when == When::FirstHalf || c.when == When::SecondHalf) {
             ASSERT_TRUE(pressedAt);
             EXPECT_LE(caseTime.now() - *pressedAt, milliseconds(20)) << "the run ended at the next frame";
             EXPECT_TRUE(start->isHidden()) << "the end steps are not run for a closed window";
