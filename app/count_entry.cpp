@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include "app/entry_box.h"
+#include "app/panel_fonts.h"
 #include "engine/figure_set.h"
 #include "platform/runtime/numeric.h"
 #include "platform/runtime/runtime_error.h"
@@ -22,6 +23,7 @@ QLabel *label(const char *name, const QString &caption, QRect place, QWidget &pa
     auto *label = new QLabel(caption, &parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(place);
+    label->setFont(entryLabelFont());
     // Filled, so that the label stands out from the surface as a box.
     label->setAutoFillBackground(true);
     return label;

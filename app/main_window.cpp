@@ -1,15 +1,23 @@
 #include "app/main_window.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
+#include <vector>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 
+#include "app/panel_fonts.h"
 #include "app/window_run_host.h"
 #include "engine/manual_rows.h"
 #include "engine/run.h"
@@ -23,24 +31,12 @@ namespace {
 
 QColor qColor(Colour colour) { return QColor(redOf(colour), greenOf(colour), blueOf(colour)); }
 
+// The red buttons set their text colour along with their background: a
+// dark desktop theme's light button text would hardly show on the pink.
 const QString kRedButtonStyle = QStringLiteral(
-    "QPushButton { background-color: rgb(255, 128, 128); border: 2px outset rgb(255, 176, 176); }"
+    "QPushButton { background-color: rgb(255, 128, 128); color: black; border: 2px outset rgb(255, 176, 176); }"
     "QPushButton:pressed { border-style: inset; }"
     "QPushButton:focus { border-color: rgb(96, 32, 32); }");
-
-QFont windowFont()
-{
-    QFont font(QStringLiteral("Sans Serif"), 12, QFont::Bold);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
-
-QFont smallBoldFont()
-{
-    QFont font = windowFont();
-    font.setPointSizeF(9.75);
-    return font;
-}
 
 // The panel's controls keep the toolkit's own colours; the labels and
 // frames are filled so that they stand out from the surface as boxes.
@@ -51,12 +47,65 @@ T *filled(T *widget)
     return widget;
 }
 
-// The widget that really takes the focus for a control: the lists hand it
-// on to the list inside them, and the focus chain must hold that one.
-QWidget *focusTarget(QWidget *control)
+// The lists are a list view inside a widget of their own that hands the
+// focus on to the view. Both must move in the focus chain together, or Tab
+// stops at the outer widget where it was made and is sent back from the
+// view to wherever the view was put: the outer widget is given a focus
+// policy of its own, so that the chain moves it with the view inside.
+QWidget *compound(QWidget *control)
 {
-    return control->focusProxy() != nullptr ? control->focusProxy() : control;
+    if (control->focusProxy() != nullptr)
+        control->setFocusPolicy(control->focusProxy()->focusPolicy());
+    return control;
 }
+
+// A frame's option buttons as one stop of the keyboard: Tab stops at the
+// chosen option only, the others can still be clicked, and every arrow key
+// moves the choice, Right and Down to the next option and Left and Up to
+// the one before, round the frame.
+class OptionFrameKeys : public QObject {
+public:
+    OptionFrameKeys(std::initializer_list<QRadioButton *> options, QObject *parent)
+        : QObject(parent), options_(options)
+    {
+        for (QRadioButton *option : options_) {
+            option->installEventFilter(this);
+            tabToChosen(option, option->isChecked());
+            connect(option, &QRadioButton::toggled, this, [option](bool chosen) { tabToChosen(option, chosen); });
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        int step = 0;
+        if (key->key() == Qt::Key_Right || key->key() == Qt::Key_Down)
+            step = 1;
+        else if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Up)
+            step = -1;
+        const auto found = std::find(options_.begin(), options_.end(), watched);
+        if (step == 0 || key->modifiers() != Qt::NoModifier || found == options_.end())
+            return false;
+        const auto size = static_cast<std::ptrdiff_t>(options_.size());
+        const std::ptrdiff_t index = ((found - options_.begin()) + step + size) % size;
+        QRadioButton *next = options_[static_cast<std::size_t>(index)];
+        // A click, so that the option's handlers run as for the mouse.
+        next->click();
+        next->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+
+private:
+    static void tabToChosen(QRadioButton *option, bool chosen)
+    {
+        option->setFocusPolicy(chosen ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+
+    std::vector<QRadioButton *> options_;
+};
 
 } // namespace
 
@@ -71,7 +120,7 @@ MainWindow::MainWindow(MessageService &messages, TimeServices time, QWidget *par
       messages_(messages),
       time_(time),
       entry_(*this, messages_),
-      table_(*this, smallBoldFont()),
+      table_(*this),
       fileChooser_(*this, messages_, [this] { return int{entry_.count()}; },
                    [this](int row) {
                        // Rows below the count always exist while the load
@@ -87,6 +136,9 @@ MainWindow::MainWindow(MessageService &messages, TimeServices time, QWidget *par
     surface_->setObjectName(QStringLiteral("surface"));
     surface_->setBackColor(qColor(kBackColor));
     surface_->setForeColor(qColor(kForeColor));
+    // Its description says what the surface shows: the title line here,
+    // the figures while a run goes on and after it.
+    surface_->setAccessibleName(QStringLiteral("Drawing"));
 
     frGeneration = filled(new QGroupBox(QStringLiteral("Generation method"), this));
     optGenAut = new QRadioButton(QStringLiteral("Automatic"), frGeneration);
@@ -106,6 +158,17 @@ MainWindow::MainWindow(MessageService &messages, TimeServices time, QWidget *par
 
     placeControls();
     setFocusOrder();
+    nameControls();
+
+    // Ctrl+Q, or whatever the desktop uses to quit, does what the close box
+    // does, wherever the focus is: during a run it ends the run first.
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (!quitKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q)))
+        quitKeys << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    auto *quit = new QShortcut(this);
+    quit->setKeys(quitKeys);
+    quit->setContext(Qt::ApplicationShortcut);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
 
     connect(cmdStart, &QPushButton::clicked, this, &MainWindow::cmdStartClick);
     connect(cmdBye, &QPushButton::clicked, this, &MainWindow::cmdByeClick);
@@ -155,14 +218,19 @@ void MainWindow::placeControls()
     place(cmdBored, "cmdBored", 0, 0, 81, 49);
 
     for (QRadioButton *option : {optGenAut, optGenMan, optRotYes, optRotNo, optMovYes, optMovNo, optDilYes, optDilNo})
-        option->setFont(smallBoldFont());
+        option->setFont(captionFont());
     optGenAut->setChecked(true);
     optRotYes->setChecked(true);
     optMovYes->setChecked(true);
     optDilYes->setChecked(true);
+    new OptionFrameKeys({optGenAut, optGenMan}, frGeneration);
+    new OptionFrameKeys({optRotYes, optRotNo}, frRotation);
+    new OptionFrameKeys({optMovYes, optMovNo}, frMovement);
+    new OptionFrameKeys({optDilYes, optDilNo}, frDilate);
 
-    for (CaptionButton *button : {cmdStart, cmdBye, cmdBored})
-        button->setFont(smallBoldFont());
+    cmdStart->setFont(captionFont());
+    cmdBye->setFont(captionFont());
+    cmdBored->setFont(narrowButtonFont());
     cmdStart->setStyleSheet(kRedButtonStyle);
     cmdBye->setStyleSheet(kRedButtonStyle);
 
@@ -170,23 +238,89 @@ void MainWindow::placeControls()
     cmdBored->hide();
 }
 
+void MainWindow::nameControls()
+{
+    // The count box is named by its label; its scroll bar steps the same
+    // count and says so.
+    entry_.vsNumFigs().setAccessibleName(QStringLiteral("Number of figures, step by one"));
+    entry_.vsNumFigs().setAccessibleDescription(QStringLiteral("Adds or removes one figure"));
+    // Each list is a list view inside a widget of its own; the view takes
+    // the focus and is what a screen reader announces.
+    const struct {
+        QWidget *list;
+        const char *name;
+        const char *chooser;
+        const char *description;
+    } lists[] = {
+        {fileChooser_.dirDir(), "Folders", "Folder chooser", "Double-click a folder to open it"},
+        {fileChooser_.fFiles(), "Files", "File chooser", "Double-click a figure file to load it into the table"},
+    };
+    for (const auto &list : lists) {
+        list.list->setAccessibleName(QString::fromLatin1(list.chooser));
+        QWidget *view = list.list->focusProxy() != nullptr ? list.list->focusProxy() : list.list;
+        if (view != list.list)
+            view->setAccessibleName(QString::fromLatin1(list.name));
+        view->setAccessibleDescription(QString::fromLatin1(list.description));
+    }
+}
+
+std::vector<QWidget *> MainWindow::focusOrder() const
+{
+    // Frames and labels take no focus; a label's access key goes to its
+    // buddy instead. The rows of the table follow each other, row by row.
+    std::vector<QWidget *> order = {optGenMan, optGenAut, optRotNo, optRotYes, optMovNo, optMovYes,
+                                    optDilNo,  optDilYes, &entry_.txtNumfigs(), &entry_.txtRunTime(), cmdBye};
+    const ControlArray<QLineEdit> *columns[] = {&table_.txtPts(), &table_.txtX(), &table_.txtY(), &table_.txtRad()};
+    for (int row = 0; table_.txtPts().isLoaded(row); ++row)
+        for (const ControlArray<QLineEdit> *column : columns)
+            order.push_back(&column->at(row));
+    const std::initializer_list<QWidget *> last = {cmdStart, fileChooser_.fFiles(), &table_.cmdFileIO(),
+                                                   fileChooser_.dirDir(), &entry_.vsNumFigs(), cmdBored};
+    order.insert(order.end(), last);
+    return order;
+}
+
 void MainWindow::setFocusOrder()
 {
-    // The controls that can take the focus, in the window's focus order.
-    // Frames and labels take no focus; a label's access key goes to its
-    // buddy instead.
-    const std::initializer_list<QWidget *> order = {
-        optGenMan, optGenAut,   optRotNo,    optRotYes,  optMovNo,   optMovYes,   optDilNo,
-        optDilYes, &entry_.txtNumfigs(), &entry_.txtRunTime(), cmdBye,     &table_.txtPts().at(0), &table_.txtX().at(0),
-        &table_.txtY().at(0), &table_.txtRad().at(0), cmdStart, focusTarget(fileChooser_.fFiles()), &table_.cmdFileIO(), focusTarget(fileChooser_.dirDir()),
-        &entry_.vsNumFigs(), cmdBored,
-    };
     QWidget *previous = nullptr;
-    for (QWidget *control : order) {
+    for (QWidget *control : focusOrder()) {
         if (previous != nullptr)
-            QWidget::setTabOrder(previous, control);
+            QWidget::setTabOrder(previous, compound(control));
         previous = control;
     }
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    // Tab follows focusOrder() itself rather than the toolkit's focus chain:
+    // the chain keeps the parts of a list that take no focus where the list
+    // was made, and going backwards through them would land on the list out
+    // of turn.
+    const std::vector<QWidget *> order = focusOrder();
+    const int size = static_cast<int>(order.size());
+    const QWidget *focused = focusWidget();
+    const auto found = std::find_if(order.begin(), order.end(), [focused](const QWidget *control) {
+        return focused != nullptr && (control == focused || control->isAncestorOf(focused));
+    });
+    // From outside the order, Tab goes to its first control and Shift+Tab to
+    // its last.
+    const int current = found != order.end() ? static_cast<int>(found - order.begin()) : (next ? size - 1 : 0);
+    for (int step = 1; step <= size; ++step) {
+        QWidget *candidate = order[static_cast<std::size_t>((current + (next ? step : size - step)) % size)];
+        if (takesTabFocus(*candidate)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+bool MainWindow::takesTabFocus(const QWidget &control) const
+{
+    const QWidget *target = &control;
+    while (target->focusProxy() != nullptr)
+        target = target->focusProxy();
+    return control.isVisibleTo(this) && control.isEnabled() && (target->focusPolicy() & Qt::TabFocus) != 0;
 }
 
 void MainWindow::load()
@@ -198,6 +332,7 @@ void MainWindow::load()
         setGeometry(screen->availableGeometry());
     showMaximized();
     surface_->print(title());
+    surface_->setAccessibleDescription(title());
     entry_.limitScrollBar();
 }
 
@@ -248,6 +383,7 @@ void MainWindow::cmdStartClick()
     } else {
         surface_->cls();
         surface_->print(title());
+        surface_->setAccessibleDescription(title());
         for (QWidget *control : panel)
             control->show();
         cmdStart->setText(QStringLiteral("&Click to start"));

@@ -26,7 +26,8 @@ class MessageService;
 // button runs a whole animation inside its handler and the next one brings
 // the settings panel back. Every control carries its name in the layout as
 // its object name. Closing the window during a run ends the run at the next
-// frame and then the program. Messages go through the given service and a
+// frame and then the program; Ctrl+Q closes it as the close box does. Tab
+// and Shift+Tab go round the focus order of the layout, whatever is shown. Messages go through the given service and a
 // run's time through the given clocks, so that tests can drive both.
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -53,10 +54,18 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void placeControls();
+    // The controls that can take the focus, in the window's focus order,
+    // with the table's rows as they stand; Tab and Shift+Tab go round them,
+    // passing over those that are hidden or that take no focus by Tab.
+    std::vector<QWidget *> focusOrder() const;
     void setFocusOrder();
+    // Accessible names for the controls that no caption or label names.
+    void nameControls();
+    bool takesTabFocus(const QWidget &control) const;
 
     void cmdStartClick();
     void cmdByeClick();

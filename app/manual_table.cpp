@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "app/entry_box.h"
+#include "app/panel_fonts.h"
 #include "engine/figure_set.h"
 #include "platform/ui/number_text.h"
 
@@ -61,19 +62,21 @@ T &loadElement(ControlArray<T> &column, int row)
 
 } // namespace
 
-ManualTable::ManualTable(QWidget &parent, const QFont &font)
-    : lblPts_(tableLabel("lblPts", QStringLiteral("#pts"), {384, 32, 41, 25}, Qt::AlignCenter, parent, font)),
-      lblX_(tableLabel("lblX", QStringLiteral("X"), {432, 32, 41, 25}, Qt::AlignCenter, parent, font)),
-      lblY_(tableLabel("lblY", QStringLiteral("Y"), {480, 32, 41, 25}, Qt::AlignCenter, parent, font)),
-      lblRadius_(tableLabel("lblRadius", QStringLiteral("Radius"), {528, 32, 49, 25}, Qt::AlignCenter, parent, font)),
+ManualTable::ManualTable(QWidget &parent)
+    : lblPts_(tableLabel("lblPts", QStringLiteral("#pts"), {384, 32, 41, 25}, Qt::AlignCenter, parent, tableFont())),
+      lblX_(tableLabel("lblX", QStringLiteral("X"), {432, 32, 41, 25}, Qt::AlignCenter, parent, tableFont())),
+      lblY_(tableLabel("lblY", QStringLiteral("Y"), {480, 32, 41, 25}, Qt::AlignCenter, parent, tableFont())),
+      lblRadius_(tableLabel("lblRadius", QStringLiteral("Radius"), {528, 32, 49, 25}, Qt::AlignCenter, parent,
+                            tableFont())),
       lblFigI_(QStringLiteral("lblFigI"), *tableLabel("lblFigI", QStringLiteral("Fig 1"), {344, 64, 41, 25},
-                                                      Qt::AlignLeft | Qt::AlignVCenter, parent, font)),
-      txtPts_(QStringLiteral("txtPts"), *tableBox("txtPts", {384, 64, 41, 25}, parent, font)),
-      txtX_(QStringLiteral("txtX"), *tableBox("txtX", {432, 64, 41, 25}, parent, font)),
-      txtY_(QStringLiteral("txtY"), *tableBox("txtY", {480, 64, 41, 25}, parent, font)),
-      txtRad_(QStringLiteral("txtRad"), *tableBox("txtRad", {528, 64, 41, 25}, parent, font)),
-      cmdFileIO_(loadButton(parent, font))
+                                                      Qt::AlignLeft | Qt::AlignVCenter, parent, rowLabelFont())),
+      txtPts_(QStringLiteral("txtPts"), *tableBox("txtPts", {384, 64, 41, 25}, parent, tableFont())),
+      txtX_(QStringLiteral("txtX"), *tableBox("txtX", {432, 64, 41, 25}, parent, tableFont())),
+      txtY_(QStringLiteral("txtY"), *tableBox("txtY", {480, 64, 41, 25}, parent, tableFont())),
+      txtRad_(QStringLiteral("txtRad"), *tableBox("txtRad", {528, 64, 41, 25}, parent, tableFont())),
+      cmdFileIO_(loadButton(parent, narrowButtonFont()))
 {
+    nameRow(0);
 }
 
 void ManualTable::buildrows(int count)
@@ -161,6 +164,18 @@ void ManualTable::createRow(int row)
         QWidget::setTabOrder(previous, &box);
         previous = &box;
     }
+    nameRow(row);
+}
+
+void ManualTable::nameRow(int row)
+{
+    // A screen reader names a box by its row and its column, which a
+    // sighted user reads from the row label and the heading.
+    const QString figure = QStringLiteral("Figure ") + numberText(row + 1);
+    txtPts_.at(row).setAccessibleName(figure + QStringLiteral(" points"));
+    txtX_.at(row).setAccessibleName(figure + QStringLiteral(" centre X"));
+    txtY_.at(row).setAccessibleName(figure + QStringLiteral(" centre Y"));
+    txtRad_.at(row).setAccessibleName(figure + QStringLiteral(" radius"));
 }
 
 void ManualTable::removeRow(int row)

@@ -9,7 +9,6 @@
 #include "platform/ui/caption_button.h"
 #include "platform/ui/control_array.h"
 
-class QFont;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -29,10 +28,11 @@ namespace dedurovaz {
 // of the rows goes through setRowCount, which removes rows from the end and
 // adds empty ones below the last; rows that stay keep their texts. The table
 // never addresses a row that does not exist and never creates one twice. New
-// rows take their place in the focus order behind the row above them.
+// rows take their place in the focus order behind the row above them. Each
+// box has an accessible name of its figure and column ("Figure 2 radius").
 class ManualTable {
 public:
-    ManualTable(QWidget &parent, const QFont &font);
+    explicit ManualTable(QWidget &parent);
     ManualTable(const ManualTable &) = delete;
     ManualTable &operator=(const ManualTable &) = delete;
 
@@ -79,6 +79,7 @@ public:
 
 private:
     void createRow(int row);
+    void nameRow(int row);
     void removeRow(int row);
     void setRowVisible(int row, bool visible);
     void placeLoadButton(int row);

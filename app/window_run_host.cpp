@@ -8,6 +8,7 @@
 
 #include "app/manual_table.h"
 #include "engine/figure_set.h"
+#include "platform/ui/number_text.h"
 #include "platform/ui/surface_widget.h"
 
 namespace dedurovaz {
@@ -33,7 +34,8 @@ void WindowRunHost::hiderows(const std::int16_t &count)
 
 void WindowRunHost::setUpDone(const FigureSet &figures)
 {
-    (void)figures;
+    figures_ = heldFigureCount(figures.figs);
+    window_.surface.setAccessibleDescription(figuresText() + QStringLiteral(" turning"));
     // The set-up cleared the whole surface; the frames only present what
     // they change.
     window_.surface.update();
@@ -71,6 +73,12 @@ void WindowRunHost::endRun()
     window_.cmdStart.setText(QStringLiteral("&Again! Again!"));
     window_.cmdBye.show();
     window_.cmdBored.hide();
+    window_.surface.setAccessibleDescription(figuresText() + QStringLiteral(", the run is over"));
+}
+
+QString WindowRunHost::figuresText() const
+{
+    return numberText(figures_) + (figures_ == 1 ? QStringLiteral(" figure") : QStringLiteral(" figures"));
 }
 
 QRegion changedRegion(const FigureSet &figures, const QRect &bounds)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRegion>
+#include <QString>
 
 #include "app/frame_pacer.h"
 #include "engine/run_host.h"
@@ -19,7 +20,8 @@ class SurfaceWidget;
 // frame is shown; user input is held back and delivered, in order, when the
 // loop first processes events. Once the window has been closed the host
 // shows no more frames and reports the run abandoned, so the loop ends it
-// at once.
+// at once. The surface's accessible description tells how many figures
+// turn, and then that the run is over.
 class WindowRunHost final : public RunHost {
 public:
     struct Window {
@@ -46,12 +48,17 @@ public:
     bool abandoned() const override { return closed_; }
 
 private:
+    // "1 figure", "3 figures": the run's figures, for the surface's
+    // accessible description.
+    QString figuresText() const;
+
     Window window_;
     FramePacer pacer_;
     bool &bored_;
     const bool &closed_;
     InputHold hold_;
     bool firstHalf_ = true;
+    int figures_ = 0;
 };
 
 // The part of the surface that a frame changed: the boxes around each

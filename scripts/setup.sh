@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick x11-utils x11-apps fonts-dejavu-core python3
+  dbus at-spi2-core python3-pyatspi
 )
 
 scripts/install_packages.sh "${packages[@]}"

@@ -3,7 +3,10 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -11,10 +14,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
+#include "app/manual_table.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/signal_closer.h"
 #include "platform/ui/surface_widget.h"
@@ -304,6 +312,392 @@ TEST_F(MainWindowTest, FocusOrderAndAccessKeys)
     EXPECT_EQ(QApplication::focusWidget(), control("txtNumfigs"));
     QTest::keyClick(&window, Qt::Key_R, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), control("txtRunTime"));
+}
+
+// The name of the control that holds the focus: the lists hand the focus on
+// to the list inside them, which is named by the list it belongs to.
+QString focusedControl()
+{
+    for (QWidget *w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget())
+        if (!w->objectName().isEmpty())
+            return w->objectName();
+    return QStringLiteral("(none)");
+}
+
+// Presses a key on whatever holds the focus, as often as the turn is long,
+// and returns where the focus went each time.
+QStringList focusTurn(int key, int presses, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QStringList visited;
+    for (int i = 0; i < presses; ++i) {
+        QWidget *focused = QApplication::focusWidget();
+        if (focused == nullptr)
+            break;
+        QTest::keyClick(focused, static_cast<Qt::Key>(key), modifiers);
+        visited << focusedControl();
+    }
+    return visited;
+}
+
+TEST_F(MainWindowTest, TabGoesRoundTheControlsInTheLayoutOrder)
+{
+    struct Case {
+        const char *name;
+        bool manual;
+        bool lists;
+        QStringList order;
+    };
+    const QStringList options = {"optRotYes", "optMovYes", "optDilYes", "txtNumfigs", "txtRunTime"};
+    const Case cases[] = {
+        {"automatic", false, false, QStringList{"optGenAut"} + options + QStringList{"cmdStart", "vsNumFigs"}},
+        {"manual, lists hidden", true, false,
+         QStringList{"optGenMan"} + options +
+             QStringList{"txtPts", "txtX", "txtY", "txtRad", "txtPts", "txtX", "txtY", "txtRad", "cmdStart",
+                         "cmdFileIO", "vsNumFigs"}},
+        {"manual, lists shown", true, true,
+         QStringList{"optGenMan"} + options +
+             QStringList{"txtPts", "txtX", "txtY", "txtRad", "txtPts", "txtX", "txtY", "txtRad", "cmdStart",
+                         "fFiles", "cmdFileIO", "dirDir", "vsNumFigs"}},
+    };
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.manual) {
+            QTest::mouseClick(window.findChild<QRadioButton *>("optGenMan"), Qt::LeftButton);
+            window.findChild<QScrollBar *>("vsNumFigs")->setValue(2);
+        }
+        if (c.lists)
+            QTest::mouseClick(button("cmdFileIO"), Qt::LeftButton);
+        control("vsNumFigs")->setFocus();
+        ASSERT_EQ(focusedControl(), "vsNumFigs");
+        const int turn = static_cast<int>(c.order.size());
+        EXPECT_EQ(focusTurn(Qt::Key_Tab, turn).join(' ').toStdString(), c.order.join(' ').toStdString());
+        QStringList backwards;
+        for (int i = turn - 2; i >= 0; --i)
+            backwards << c.order[i];
+        backwards << "vsNumFigs";
+        EXPECT_EQ(focusTurn(Qt::Key_Backtab, turn).join(' ').toStdString(), backwards.join(' ').toStdString());
+    }
+}
+
+TEST_F(MainWindowTest, ArrowsMoveTheChoiceWithinAFrameAndTabFindsIt)
+{
+    struct Case {
+        const char *name;
+        const char *chosen;
+        const char *other;
+        Qt::Key forward;
+        Qt::Key back;
+        // Shift+Tab from here lands on the frame's option.
+        const char *after;
+    };
+    const Case cases[] = {
+        {"generation by right and left", "optGenAut", "optGenMan", Qt::Key_Right, Qt::Key_Left, "optRotYes"},
+        {"rotation by down and up", "optRotYes", "optRotNo", Qt::Key_Down, Qt::Key_Up, "optMovYes"},
+        {"movement by right and up", "optMovYes", "optMovNo", Qt::Key_Right, Qt::Key_Up, "optDilYes"},
+        {"dilate by down and left", "optDilYes", "optDilNo", Qt::Key_Down, Qt::Key_Left, "txtNumfigs"},
+    };
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *chosen = window.findChild<QRadioButton *>(c.chosen);
+        auto *other = window.findChild<QRadioButton *>(c.other);
+        chosen->setFocus();
+        QTest::keyClick(chosen, c.forward);
+        EXPECT_TRUE(other->isChecked());
+        EXPECT_EQ(focusedControl().toStdString(), c.other);
+        control(c.after)->setFocus();
+        EXPECT_EQ(focusTurn(Qt::Key_Backtab, 1).join(' ').toStdString(), c.other)
+            << "Shift+Tab lands on the new choice";
+        QTest::keyClick(other, c.back);
+        EXPECT_TRUE(chosen->isChecked());
+        EXPECT_EQ(focusedControl().toStdString(), c.chosen);
+        control(c.after)->setFocus();
+        EXPECT_EQ(focusTurn(Qt::Key_Backtab, 1).join(' ').toStdString(), c.chosen);
+    }
+    EXPECT_EQ(window.manualTable().rowsloaded(), 0) << "the arrows chose Manual and then Automatic";
+}
+
+TEST_F(MainWindowTest, ReturnPressesTheFocusedButton)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button("cmdStart")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(button("cmdStart")->text(), "&Again! Again!") << "the run went by";
+    ASSERT_EQ(QApplication::focusWidget(), button("cmdStart"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    expectPanelShown(true);
+    EXPECT_EQ(button("cmdStart")->text(), "&Click to start");
+}
+
+// Without the fixture's window: the shortcut belongs to the whole program,
+// and a second window would make its key ambiguous.
+TEST(MainWindowQuitKeyTest, CtrlQDoesWhatTheCloseBoxDoes)
+{
+    enum class When { Settings, FirstHalf, SecondHalf, Result };
+    struct Case {
+        const char *name;
+        When when;
+    };
+    const Case cases[] = {
+        {"with the settings panel", When::Settings},
+        {"in the first half of a run, as the close box", When::FirstHalf},
+        {"in the second half of a run", When::SecondHalf},
+        {"after a run", When::Result},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingMessages caseMessages;
+        TestTime caseTime;
+        MainWindow caseWindow(caseMessages, caseTime.services());
+        caseWindow.load();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&caseWindow));
+        caseWindow.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&caseWindow));
+        caseWindow.findChild<QLineEdit *>("txtRunTime")->setText("2");
+        auto *start = caseWindow.findChild<QPushButton *>("cmdStart");
+        auto *bored = caseWindow.findChild<QPushButton *>("cmdBored");
+        const auto pressCtrlQ = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier); };
+        std::optional<SteadyTime> pressedAt;
+        if (c.when == When::FirstHalf || c.when == When::SecondHalf) {
+            whileRunning(caseTime, [&] {
+                const bool due = c.when == When::SecondHalf ? !bored->isHidden() : caseTime.now() > milliseconds(300);
+                if (!due)
+                    return false;
+                pressedAt = caseTime.now();
+                pressCtrlQ();
+                return true;
+            });
+        }
+        if (c.when != When::Settings)
+            QTest::mouseClick(start, Qt::LeftButton);
+        if (c.when == When::FirstHalf || c.when == When::SecondHalf) {
+            ASSERT_TRUE(pressedAt);
+            EXPECT_LE(caseTime.now() - *pressedAt, milliseconds(20)) << "the run ended at the next frame";
+            EXPECT_TRUE(start->isHidden()) << "the end steps are not run for a closed window";
+        } else {
+            ASSERT_TRUE(caseWindow.isVisible());
+            pressCtrlQ();
+        }
+        EXPECT_FALSE(caseWindow.isVisible());
+    }
+}
+
+// Where a control draws its text, as its style lays it out, and the text
+// it draws there without the '&' of its access key.
+struct TextPlace {
+    QRect area;
+    QString text;
+};
+
+QString withoutAccessKey(QString caption) { return caption.remove(QLatin1Char('&')); }
+
+TextPlace labelPlace(const QLabel &label)
+{
+    const int margin = label.margin();
+    return {label.contentsRect().adjusted(margin, margin, -margin, -margin), label.text()};
+}
+
+TextPlace buttonPlace(const QPushButton &button, const QString &caption)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = caption;
+    if (button.autoDefault() || button.isDefault())
+        option.features |= QStyleOptionButton::AutoDefaultButton;
+    return {button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button), caption};
+}
+
+TextPlace optionPlace(const QRadioButton &option)
+{
+    QStyleOptionButton style;
+    style.initFrom(&option);
+    style.text = option.text();
+    return {option.style()->subElementRect(QStyle::SE_RadioButtonContents, &style, &option), option.text()};
+}
+
+TextPlace framePlace(const QGroupBox &frame)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(&frame);
+    option.text = frame.title();
+    option.textAlignment = frame.alignment();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect label = frame.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &frame);
+    // The style makes the title's place as wide as the title: it must also
+    // lie inside the frame.
+    return {label.intersected(frame.rect()), frame.title()};
+}
+
+// A box's text area: inside its frame and the box's own margin of 2 pixels
+// each side.
+TextPlace boxPlace(const QLineEdit &box, const QString &widest)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&box);
+    option.lineWidth = box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box);
+    const QRect contents = box.style()->subElementRect(QStyle::SE_LineEditContents, &option, &box);
+    const QMargins margins = box.textMargins();
+    return {contents.marginsRemoved(margins).adjusted(2, 0, -2, 0), widest};
+}
+
+TEST_F(MainWindowTest, EveryTextFitsItsControlOnOneLine)
+{
+    // The table at its largest, and every control that is hidden at the
+    // start, all at their places.
+    QTest::mouseClick(window.findChild<QRadioButton *>("optGenMan"), Qt::LeftButton);
+    auto *scroll = window.findChild<QScrollBar *>("vsNumFigs");
+    while (scroll->value() < scroll->maximum())
+        scroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    ASSERT_EQ(window.manualTable().rowsloaded(), 30);
+
+    std::vector<std::pair<const QWidget *, TextPlace>> places;
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        places.emplace_back(label, labelPlace(*label));
+    for (const QPushButton *button : window.findChildren<QPushButton *>())
+        places.emplace_back(button, buttonPlace(*button, button->text()));
+    // The start button's caption after a run.
+    places.emplace_back(button("cmdStart"), buttonPlace(*button("cmdStart"), "&Again! Again!"));
+    for (const QRadioButton *option : window.findChildren<QRadioButton *>())
+        places.emplace_back(option, optionPlace(*option));
+    for (const QGroupBox *frame : window.findChildren<QGroupBox *>())
+        places.emplace_back(frame, framePlace(*frame));
+    for (const QLineEdit *box : window.findChildren<QLineEdit *>())
+        places.emplace_back(box, boxPlace(*box, box->objectName() == "txtNumfigs" ? "30" : "999"));
+    EXPECT_GT(places.size(), 150U);
+
+    for (const auto &[control, place] : places) {
+        const QString text = withoutAccessKey(place.text);
+        SCOPED_TRACE((control->objectName() + " \"" + text + "\"").toStdString());
+        const QFontMetrics metrics(control->font());
+        EXPECT_LE(metrics.horizontalAdvance(text), place.area.width()) << control->font().toString().toStdString();
+        EXPECT_LE(metrics.height(), place.area.height());
+    }
+}
+
+TEST_F(MainWindowTest, EveryControlHasANameOfItsOwnForScreenReaders)
+{
+    QTest::mouseClick(window.findChild<QRadioButton *>("optGenMan"), Qt::LeftButton);
+    window.findChild<QScrollBar *>("vsNumFigs")->setValue(3);
+    QTest::mouseClick(button("cmdFileIO"), Qt::LeftButton);
+
+    const auto nameOf = [](QWidget *widget) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+    };
+    const ManualTable &table = window.manualTable();
+    QWidget *folders = control("dirDir")->focusProxy();
+    QWidget *files = control("fFiles")->focusProxy();
+    ASSERT_NE(folders, nullptr);
+    ASSERT_NE(files, nullptr);
+    struct Expected {
+        QWidget *control;
+        const char *name;
+    };
+    const Expected expected[] = {
+        {control("txtNumfigs"), "Number of figures"},
+        {control("vsNumFigs"), "Number of figures, step by one"},
+        {control("txtRunTime"), "Runtime (secs)"},
+        {folders, "Folders"},
+        {files, "Files"},
+        {&table.txtPts().at(0), "Figure 1 points"},
+        {&table.txtX().at(1), "Figure 2 centre X"},
+        {&table.txtY().at(2), "Figure 3 centre Y"},
+        {&table.txtRad().at(1), "Figure 2 radius"},
+        {&surface(), "Drawing"},
+    };
+    for (const Expected &e : expected)
+        EXPECT_EQ(nameOf(e.control).toStdString(), e.name);
+
+    // Every control of the window, and the list views inside the lists. An
+    // option is read with the frame it is in, so a name must be unique
+    // among the controls of one container.
+    QList<QWidget *> controls{folders, files};
+    for (QWidget *widget : window.findChildren<QWidget *>())
+        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith("qt_"))
+            controls << widget;
+    EXPECT_GT(controls.size(), 40);
+    QStringList seen;
+    for (QWidget *widget : controls) {
+        const QString name = nameOf(widget);
+        SCOPED_TRACE(widget->objectName().toStdString() + " \"" + name.toStdString() + "\"");
+        EXPECT_FALSE(name.trimmed().isEmpty());
+        // A label that names a box is read as that box's name.
+        if (const auto *label = qobject_cast<QLabel *>(widget); label != nullptr && label->buddy() != nullptr)
+            continue;
+        const QString key = nameOf(widget->parentWidget()) + " / " + name;
+        EXPECT_FALSE(seen.contains(key)) << "shared with another control";
+        seen << key;
+    }
+}
+
+TEST_F(MainWindowTest, TheDrawingSaysWhatItShows)
+{
+    QAccessibleInterface *drawing = QAccessible::queryAccessibleInterface(&surface());
+    ASSERT_NE(drawing, nullptr);
+    const auto description = [drawing] { return drawing->text(QAccessible::Description).toStdString(); };
+    EXPECT_EQ(description(), MainWindow::title().toStdString());
+
+    window.findChild<QLineEdit *>("txtNumfigs")->setText("3");
+    std::string duringRun;
+    time.at(milliseconds(300), [&] { duringRun = description(); });
+    clickStart();
+    EXPECT_EQ(duringRun, "3 figures turning");
+    EXPECT_EQ(description(), "3 figures, the run is over");
+    clickStart();
+    EXPECT_EQ(description(), MainWindow::title().toStdString());
+
+    window.findChild<QLineEdit *>("txtNumfigs")->setText("1");
+    time.at(time.now() + milliseconds(300), [&] { duringRun = description(); });
+    clickStart();
+    EXPECT_EQ(duringRun, "1 figure turning");
+}
+
+// A window made under a dark desktop theme: the application's palette is
+// dark with white text before the window exists.
+TEST(MainWindowThemeTest, RedButtonsKeepDarkTextUnderADarkTheme)
+{
+    const QPalette original = QApplication::palette();
+    QPalette dark = original;
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base})
+        dark.setColor(role, QColor(40, 40, 40));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        dark.setColor(role, Qt::white);
+    QApplication::setPalette(dark);
+    {
+        RecordingMessages messages;
+        TestTime time;
+        MainWindow window(messages, time.services());
+        window.load();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto *bye = window.findChild<QPushButton *>("cmdBye");
+        bye->show();
+        for (QPushButton *red : {window.findChild<QPushButton *>("cmdStart"), bye}) {
+            SCOPED_TRACE(red->objectName().toStdString());
+            QStyleOptionButton option;
+            option.initFrom(red);
+            const QRect contents =
+                red->style()->subElementRect(QStyle::SE_PushButtonContents, &option, red).adjusted(2, 2, -2, -2);
+            const QImage picture = red->grab().toImage();
+            int light = 0;
+            int darkPixels = 0;
+            for (int y = contents.top(); y <= contents.bottom(); ++y) {
+                for (int x = contents.left(); x <= contents.right(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    light += std::min(c.green(), c.blue()) > 200 ? 1 : 0;
+                    darkPixels += std::max({c.red(), c.green(), c.blue()}) < 100 ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(picture.pixelColor(contents.topLeft()), QColor(255, 128, 128)) << "the background stays";
+            EXPECT_GT(darkPixels, 30) << "the caption is drawn dark";
+            EXPECT_EQ(light, 0) << "and nothing light on the pink";
+        }
+    }
+    QApplication::setPalette(original);
 }
 
 TEST_F(MainWindowTest, ByeEndsTheProgram)
