@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTimer>
 
 #include "app/panel_fonts.h"
 #include "app/window_run_host.h"
@@ -28,6 +30,10 @@
 namespace dedurovaz {
 
 namespace {
+
+// How long the load waits for the window system to let the bare surface be
+// painted before it goes on regardless.
+constexpr int kFirstPaintWait = 500;
 
 QColor qColor(Colour colour) { return QColor(redOf(colour), greenOf(colour), blueOf(colour)); }
 
@@ -116,20 +122,7 @@ const QString &MainWindow::title()
 }
 
 MainWindow::MainWindow(MessageService &messages, TimeServices time, QWidget *parent)
-    : QWidget(parent),
-      messages_(messages),
-      time_(time),
-      entry_(*this, messages_),
-      table_(*this),
-      fileChooser_(*this, messages_, [this] { return int{entry_.count()}; },
-                   [this](int row) {
-                       // Rows below the count always exist while the load
-                       // button can be seen; a row that does not is skipped.
-                       if (!table_.txtPts().isLoaded(row))
-                           return FigureFileChooser::RowBoxes{};
-                       return FigureFileChooser::RowBoxes{&table_.txtPts().at(row), &table_.txtX().at(row),
-                                                          &table_.txtY().at(row), &table_.txtRad().at(row)};
-                   })
+    : QWidget(parent), messages_(messages), time_(time)
 {
     setWindowTitle(QStringLiteral("Dedurovaz"));
     setFont(windowFont());
@@ -139,6 +132,27 @@ MainWindow::MainWindow(MessageService &messages, TimeServices time, QWidget *par
     // Its description says what the surface shows: the title line here,
     // the figures while a run goes on and after it.
     surface_->setAccessibleName(QStringLiteral("Drawing"));
+    surface_->installEventFilter(this);
+
+    // The client area the layout was made for; the load maximises the window.
+    resize(737, 479);
+    surface_->setGeometry(rect());
+}
+
+void MainWindow::buildControls()
+{
+    entry_ = std::make_unique<CountEntry>(*this, messages_);
+    table_ = std::make_unique<ManualTable>(*this);
+    fileChooser_ = std::make_unique<FigureFileChooser>(
+        *this, messages_, [this] { return int{entry_->count()}; },
+        [this](int row) {
+            // Rows below the count always exist while the load button can
+            // be seen; a row that does not is skipped.
+            if (!table_->txtPts().isLoaded(row))
+                return FigureFileChooser::RowBoxes{};
+            return FigureFileChooser::RowBoxes{&table_->txtPts().at(row), &table_->txtX().at(row),
+                                               &table_->txtY().at(row), &table_->txtRad().at(row)};
+        });
 
     frGeneration = filled(new QGroupBox(QStringLiteral("Generation method"), this));
     optGenAut = new QRadioButton(QStringLiteral("Automatic"), frGeneration);
@@ -173,11 +187,11 @@ MainWindow::MainWindow(MessageService &messages, TimeServices time, QWidget *par
     connect(cmdStart, &QPushButton::clicked, this, &MainWindow::cmdStartClick);
     connect(cmdBye, &QPushButton::clicked, this, &MainWindow::cmdByeClick);
     connect(cmdBored, &QPushButton::clicked, this, &MainWindow::cmdBoredClick);
-    connect(&table_.cmdFileIO(), &QPushButton::clicked, this, [this] { fileChooser_.cmdFileIOClick(); });
-    table_.setListHider([this] { fileChooser_.hideLists(); });
-    entry_.setScrollFollower([this](int count) {
+    connect(&table_->cmdFileIO(), &QPushButton::clicked, this, [this] { fileChooser_->cmdFileIOClick(); });
+    table_->setListHider([this] { fileChooser_->hideLists(); });
+    entry_->setScrollFollower([this](int count) {
         if (optGenMan->isChecked())
-            table_.setRowCount(count);
+            table_->setRowCount(count);
     });
     // toggled(true) comes only when the choice changes to the option, so a
     // click on the option already chosen leaves the table alone.
@@ -190,9 +204,10 @@ MainWindow::MainWindow(MessageService &messages, TimeServices time, QWidget *par
             optGenAutClick();
     });
 
-    // The client area the layout was made for; the load maximises the window.
-    resize(737, 479);
-    surface_->setGeometry(rect());
+    // Made after the window was shown, the panel's controls show only when
+    // told to.
+    for (QWidget *control : settingsPanel())
+        control->show();
 }
 
 void MainWindow::placeControls()
@@ -242,8 +257,8 @@ void MainWindow::nameControls()
 {
     // The count box is named by its label; its scroll bar steps the same
     // count and says so.
-    entry_.vsNumFigs().setAccessibleName(QStringLiteral("Number of figures, step by one"));
-    entry_.vsNumFigs().setAccessibleDescription(QStringLiteral("Adds or removes one figure"));
+    entry_->vsNumFigs().setAccessibleName(QStringLiteral("Number of figures, step by one"));
+    entry_->vsNumFigs().setAccessibleDescription(QStringLiteral("Adds or removes one figure"));
     // Each list is a list view inside a widget of its own; the view takes
     // the focus and is what a screen reader announces.
     const struct {
@@ -252,8 +267,8 @@ void MainWindow::nameControls()
         const char *chooser;
         const char *description;
     } lists[] = {
-        {fileChooser_.dirDir(), "Folders", "Folder chooser", "Double-click a folder to open it"},
-        {fileChooser_.fFiles(), "Files", "File chooser", "Double-click a figure file to load it into the table"},
+        {fileChooser_->dirDir(), "Folders", "Folder chooser", "Double-click a folder to open it"},
+        {fileChooser_->fFiles(), "Files", "File chooser", "Double-click a figure file to load it into the table"},
     };
     for (const auto &list : lists) {
         list.list->setAccessibleName(QString::fromLatin1(list.chooser));
@@ -269,13 +284,13 @@ std::vector<QWidget *> MainWindow::focusOrder() const
     // Frames and labels take no focus; a label's access key goes to its
     // buddy instead. The rows of the table follow each other, row by row.
     std::vector<QWidget *> order = {optGenMan, optGenAut, optRotNo, optRotYes, optMovNo, optMovYes,
-                                    optDilNo,  optDilYes, &entry_.txtNumfigs(), &entry_.txtRunTime(), cmdBye};
-    const ControlArray<QLineEdit> *columns[] = {&table_.txtPts(), &table_.txtX(), &table_.txtY(), &table_.txtRad()};
-    for (int row = 0; table_.txtPts().isLoaded(row); ++row)
+                                    optDilNo,  optDilYes, &entry_->txtNumfigs(), &entry_->txtRunTime(), cmdBye};
+    const ControlArray<QLineEdit> *columns[] = {&table_->txtPts(), &table_->txtX(), &table_->txtY(), &table_->txtRad()};
+    for (int row = 0; table_->txtPts().isLoaded(row); ++row)
         for (const ControlArray<QLineEdit> *column : columns)
             order.push_back(&column->at(row));
-    const std::initializer_list<QWidget *> last = {cmdStart, fileChooser_.fFiles(), &table_.cmdFileIO(),
-                                                   fileChooser_.dirDir(), &entry_.vsNumFigs(), cmdBored};
+    const std::initializer_list<QWidget *> last = {cmdStart, fileChooser_->fFiles(), &table_->cmdFileIO(),
+                                                   fileChooser_->dirDir(), &entry_->vsNumFigs(), cmdBored};
     order.insert(order.end(), last);
     return order;
 }
@@ -331,16 +346,39 @@ void MainWindow::load()
     if (const QScreen *screen = this->screen())
         setGeometry(screen->availableGeometry());
     showMaximized();
+    // The first frame shows the bare surface: it needs no font, and finding
+    // and loading fonts is most of the start-up. The title line and the
+    // controls follow at once.
+    if (!firstPaintDone_) {
+        QEventLoop untilPainted;
+        firstPaint_ = &untilPainted;
+        QTimer::singleShot(kFirstPaintWait, &untilPainted, &QEventLoop::quit);
+        untilPainted.exec();
+        firstPaint_ = nullptr;
+    }
     surface_->print(title());
     surface_->setAccessibleDescription(title());
-    entry_.limitScrollBar();
+    buildControls();
+    if (focusWidget() == nullptr)
+        focusNextPrevChild(true);
+    entry_->limitScrollBar();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == surface_ && event->type() == QEvent::Paint && !firstPaintDone_) {
+        firstPaintDone_ = true;
+        if (firstPaint_ != nullptr)
+            firstPaint_->quit();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 std::vector<QWidget *> MainWindow::settingsPanel() const
 {
     return {frGeneration,         frMovement,           frRotation,           frDilate,
-            &entry_.lblNumFigs(), &entry_.lblRunTime(), &entry_.txtNumfigs(), &entry_.txtRunTime(),
-            &entry_.vsNumFigs(),  cmdStart};
+            &entry_->lblNumFigs(), &entry_->lblRunTime(), &entry_->txtNumfigs(), &entry_->txtRunTime(),
+            &entry_->vsNumFigs(),  cmdStart};
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -374,7 +412,7 @@ void MainWindow::cmdStartClick()
         cmdStart->hide();
         for (QWidget *control : panel)
             control->hide();
-        const std::int16_t runTime = entry_.runTime();
+        const std::int16_t runTime = entry_->runTime();
         animate(runTime);
         if (closed_) {
             QCoreApplication::quit();
@@ -388,7 +426,7 @@ void MainWindow::cmdStartClick()
             control->show();
         cmdStart->setText(QStringLiteral("&Click to start"));
         if (optGenMan->isChecked())
-            table_.showrows(entry_.count());
+            table_->showrows(entry_->count());
     }
     clicks = !clicks;
 }
@@ -409,11 +447,11 @@ void MainWindow::animate(const std::int16_t &runTime)
     RunRequest request;
     request.settings = readSettings();
     if (request.settings.manual)
-        request.rows = manualFigures(table_.rowTexts(request.settings.figs));
+        request.rows = manualFigures(table_->rowTexts(request.settings.figs));
 
     SeededRandom random;
     const RunServices services{time_.clock, time_.steadyClock, random, surface_->canvas()};
-    WindowRunHost host({*surface_, table_, *cmdStart, *cmdBye, *cmdBored}, time_, bored, closed_);
+    WindowRunHost host({*surface_, *table_, *cmdStart, *cmdBye, *cmdBored}, time_, bored, closed_);
     framesOfLastRun_ = dedurovaz::animate(runTime, request, services, host);
 }
 
@@ -424,19 +462,19 @@ RunSettings MainWindow::readSettings() const
     settings.rotationStep = optRotYes->isChecked() ? 3 : 0;
     settings.movement = optMovYes->isChecked();
     settings.dilate = optDilYes->isChecked();
-    settings.figs = entry_.count();
+    settings.figs = entry_->count();
     return settings;
 }
 
 void MainWindow::optGenManClick()
 {
-    table_.buildrows(entry_.count());
+    table_->buildrows(entry_->count());
 }
 
 void MainWindow::optGenAutClick()
 {
-    const std::int16_t figures = entry_.count();
-    table_.droprows(figures < table_.rowsloaded() ? table_.rowsloaded() : figures);
+    const std::int16_t figures = entry_->count();
+    table_->droprows(figures < table_->rowsloaded() ? table_->rowsloaded() : figures);
 }
 
 void MainWindow::checkmanual()
@@ -445,11 +483,11 @@ void MainWindow::checkmanual()
     // the other in the order of the table. Once the window has been closed
     // (a signal closes a message box and the window alike) the defaults go
     // in without further messages.
-    std::vector<RowTexts> rows = table_.rowTexts(entry_.count());
+    std::vector<RowTexts> rows = table_->rowTexts(entry_->count());
     for (const Correction &correction : checkManualRows(rows, surface_->canvas())) {
         if (!closed_)
             messages_.message(QString::fromStdString(correction.message));
-        table_.setEntry(correction.row, correction.column, QString::fromStdString(correction.text));
+        table_->setEntry(correction.row, correction.column, QString::fromStdString(correction.text));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include "platform/ui/caption_button.h"
 #include "platform/ui/surface_widget.h"
 
+class QEventLoop;
 class QGroupBox;
 class QRadioButton;
 
@@ -49,14 +51,18 @@ public:
     std::vector<QWidget *> settingsPanel() const;
 
     // The manual table as it stands, for reading its rows.
-    const ManualTable &manualTable() const { return table_; }
+    const ManualTable &manualTable() const { return *table_; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Makes the settings panel, the manual table and the file chooser, after
+    // the window's first frame.
+    void buildControls();
     void placeControls();
     // The controls that can take the focus, in the window's focus order,
     // with the table's rows as they stand; Tab and Shift+Tab go round them,
@@ -83,28 +89,28 @@ private:
     // Declared in stacking order: the surface lowest, the controls above it.
     SurfaceWidget *surface_ = new SurfaceWidget(this);
 
-    QGroupBox *frGeneration;
-    QRadioButton *optGenAut;
-    QRadioButton *optGenMan;
-    QGroupBox *frRotation;
-    QRadioButton *optRotYes;
-    QRadioButton *optRotNo;
-    QGroupBox *frMovement;
-    QRadioButton *optMovYes;
-    QRadioButton *optMovNo;
-    QGroupBox *frDilate;
-    QRadioButton *optDilYes;
-    QRadioButton *optDilNo;
+    QGroupBox *frGeneration = nullptr;
+    QRadioButton *optGenAut = nullptr;
+    QRadioButton *optGenMan = nullptr;
+    QGroupBox *frRotation = nullptr;
+    QRadioButton *optRotYes = nullptr;
+    QRadioButton *optRotNo = nullptr;
+    QGroupBox *frMovement = nullptr;
+    QRadioButton *optMovYes = nullptr;
+    QRadioButton *optMovNo = nullptr;
+    QGroupBox *frDilate = nullptr;
+    QRadioButton *optDilYes = nullptr;
+    QRadioButton *optDilNo = nullptr;
     // lblNumFigs, txtNumfigs, vsNumFigs, lblRunTime and txtRunTime.
-    CountEntry entry_;
-    CaptionButton *cmdStart;
-    CaptionButton *cmdBye;
-    CaptionButton *cmdBored;
+    std::unique_ptr<CountEntry> entry_;
+    CaptionButton *cmdStart = nullptr;
+    CaptionButton *cmdBye = nullptr;
+    CaptionButton *cmdBored = nullptr;
     // The headings, the rows (lblFigI, txtPts, txtX, txtY, txtRad) and
     // cmdFileIO.
-    ManualTable table_;
+    std::unique_ptr<ManualTable> table_;
     // dirDir and fFiles, and the loading of a figure file into the rows.
-    FigureFileChooser fileChooser_;
+    std::unique_ptr<FigureFileChooser> fileChooser_;
 
     bool bored = false;
     // Only the parity of the start button's clicks matters: false while the
@@ -113,6 +119,8 @@ private:
     // Set by the close box, Ctrl+Q or a signal; the program ends as soon as
     // the handler that is running returns.
     bool closed_ = false;
+    bool firstPaintDone_ = false;
+    QEventLoop *firstPaint_ = nullptr;
     long framesOfLastRun_ = 0;
 };
 
