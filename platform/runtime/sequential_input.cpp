@@ -114,6 +114,7 @@ void SequentialInput::close()
     position_ = 0;
     length_ = 0;
     sourceExhausted_ = false;
+    insideRejectedValue_ = false;
 }
 
 void SequentialInput::requireOpen() const
@@ -127,6 +128,7 @@ void SequentialInput::startReading()
     position_ = 0;
     length_ = 0;
     sourceExhausted_ = false;
+    insideRejectedValue_ = false;
     try {
         // Gather three bytes (or the whole input, if shorter) to look for a
         // byte order mark, which some editors put in front of a text.
@@ -195,8 +197,22 @@ bool SequentialInput::fill()
 
 void SequentialInput::skipSeparators()
 {
+    skipRestOfRejectedValue();
     while (fill() && isSeparator(buffer_[position_]))
         ++position_;
+}
+
+void SequentialInput::skipRestOfRejectedValue()
+{
+    while (insideRejectedValue_ && fill()) {
+        const char *begin = buffer_.data() + position_;
+        const char *end = buffer_.data() + length_;
+        const char *stop = std::find_if(begin, end, isSeparator);
+        position_ += static_cast<std::size_t>(stop - begin);
+        if (stop != end)
+            insideRejectedValue_ = false;
+    }
+    insideRejectedValue_ = false;
 }
 
 bool SequentialInput::atEnd()
@@ -213,36 +229,43 @@ std::int16_t SequentialInput::readInteger()
     if (!fill())
         throw RuntimeError(ErrorNumber::InputPastEnd, "Input past end of file");
 
-    // The value is scanned byte by byte without being stored, so its length
-    // costs time but no memory. The magnitude stops growing once it is out of
-    // range; the rest of the value is still consumed.
+    // The value is scanned byte by byte without being stored. The scan stops
+    // at the first byte that no 16-bit integer can go on with; the rest of
+    // the value is left for the next read to skip, so a failing read costs
+    // at most one buffer whatever the file holds. Leading zeros can belong
+    // to a valid value and are read on.
+    auto reject = [this](ErrorNumber number, const char *what) {
+        insideRejectedValue_ = true;
+        throw RuntimeError(number, what);
+    };
+    constexpr const char *kNotAnInteger = "Type mismatch: the value is not an integer";
+    constexpr const char *kOutOfRange = "Overflow: the value is outside -32768..32767";
     bool negative = false;
-    bool wellFormed = true;
-    bool first = true;
-    int digits = 0;
+    if (const char c = buffer_[position_]; c == '-' || c == '+') {
+        negative = c == '-';
+        ++position_;
+    }
+    bool anyDigit = false;
     std::int32_t magnitude = 0;
     while (fill()) {
         const char c = buffer_[position_];
         if (isSeparator(c))
             break;
         ++position_;
-        if (first && (c == '-' || c == '+')) {
-            negative = c == '-';
-        } else if (c >= '0' && c <= '9') {
-            ++digits;
-            if (magnitude <= 32768)
-                magnitude = magnitude * 10 + (c - '0');
-        } else {
-            wellFormed = false;
-        }
-        first = false;
+        if (c < '0' || c > '9')
+            reject(ErrorNumber::TypeMismatch, kNotAnInteger);
+        anyDigit = true;
+        magnitude = magnitude * 10 + (c - '0');
+        // 32768 may still be -32768; anything above it is out of range
+        // whatever follows.
+        if (magnitude > 32768)
+            reject(ErrorNumber::Overflow, kOutOfRange);
     }
-    if (!wellFormed || digits == 0)
-        throw RuntimeError(ErrorNumber::TypeMismatch, "Type mismatch: the value is not an integer");
-    const std::int32_t value = negative ? -magnitude : magnitude;
-    if (value < -32768 || value > 32767)
-        throw RuntimeError(ErrorNumber::Overflow, "Overflow: the value is outside -32768..32767");
-    return static_cast<std::int16_t>(value);
+    if (!anyDigit)
+        throw RuntimeError(ErrorNumber::TypeMismatch, kNotAnInteger);
+    if (!negative && magnitude > 32767)
+        throw RuntimeError(ErrorNumber::Overflow, kOutOfRange);
+    return static_cast<std::int16_t>(negative ? -magnitude : magnitude);
 }
 
 } // namespace dedurovaz

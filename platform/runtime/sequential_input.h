@@ -28,8 +28,12 @@
 //   PathNotFound 76     a component of the path is not a directory
 //   TypeMismatch 13     a value that is not a decimal integer ("12a", "3.5")
 //   Overflow 6          a decimal integer outside -32768..32767
-// A rejected value has been consumed whole, so the next read continues after
-// it. The object is file number 1: it closes itself when destroyed.
+// A read gives up on a bad value at the first character that shows it bad
+// (a byte that is neither a digit nor a leading sign, or the digit that takes
+// the value past the 16-bit range), so a long malformed value costs no more
+// than a short one. The rest of that value is skipped by the next read or end
+// test, so that the next read still continues after it. The object is file
+// number 1: it closes itself when destroyed.
 namespace dedurovaz {
 
 class SequentialInput {
@@ -65,6 +69,8 @@ private:
     // Makes at least one unread byte available; false at the end of the input.
     bool fill();
     void skipSeparators();
+    // Skips what is left of a value that a read rejected part-way.
+    void skipRestOfRejectedValue();
 
     int descriptor_ = -1;
     std::istream *stream_ = nullptr;
@@ -72,6 +78,7 @@ private:
     std::size_t position_ = 0;
     std::size_t length_ = 0;
     bool sourceExhausted_ = false;
+    bool insideRejectedValue_ = false;
 };
 
 } // namespace dedurovaz

@@ -1,9 +1,12 @@
 #include "files/figure_file.h"
 
+#include "tests/support/bytes_read.h"
 #include "tests/support/temp_directory.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -42,6 +45,10 @@ const LoadCase kLoadCases[] = {
     {"empty file", "", 5, LoadOutcome::Complete, {}, {}},
     {"only line ends", "\r\n\r\n", 5, LoadOutcome::Complete, {}, {}},
     {"a record of two values", "5,100,120,40\n3,300\n", 5, LoadOutcome::TooFewRecords, {kPentagon},
+     ErrorNumber::InputPastEnd},
+    {"a record of three values", "5,100,120,40\n3,300,200\n", 5, LoadOutcome::TooFewRecords, {kPentagon},
+     ErrorNumber::InputPastEnd},
+    {"a record of one value", "5,100,120,40\n3", 5, LoadOutcome::TooFewRecords, {kPentagon},
      ErrorNumber::InputPastEnd},
     {"a letter after one record", "5,100,120,40\n3,a,200,80\n", 5, LoadOutcome::Failed, {kPentagon},
      ErrorNumber::TypeMismatch},
@@ -120,6 +127,46 @@ TEST(FigureFile, AFailedLoadLeavesNothingBehindForTheNext)
     const LoadResult result = readFigureFile(good, 2);
     EXPECT_EQ(result.outcome, LoadOutcome::Complete);
     EXPECT_EQ(result.records, (std::vector<FigureRecord>{kPentagon, kTriangle}));
+}
+
+// Files far larger than any figure file: a load reads the records it needs
+// and gives up on a bad value where it starts, so it reads a few kilobytes
+// of each. The large ones are sparse (their holes read as NUL bytes), so
+// they take no disk.
+TEST(FigureFile, ReadsOnlyWhatTheRecordsNeed)
+{
+    const long long before = testing::bytesReadSoFar();
+    if (before < 0)
+        GTEST_SKIP() << "this system does not count the bytes a process reads";
+    TempDirectory directory;
+    constexpr std::uintmax_t kGigabyte = std::uintmax_t{1} << 30;
+    struct Case {
+        const char *name;
+        std::string head;
+        std::uintmax_t size; // the file's size, NUL bytes after the head
+        int count;
+        LoadOutcome outcome;
+        std::vector<FigureRecord> records;
+    };
+    const Case cases[] = {
+        {"1 GB of NUL bytes", "", kGigabyte, 30, LoadOutcome::Failed, {}},
+        {"two records, then NUL bytes", kExample, kGigabyte, 2, LoadOutcome::Complete, {kPentagon, kTriangle}},
+        {"a record, then 16 MB of digits", "5,100,120,40," + std::string(std::size_t{16} << 20, '9'),
+         (std::uintmax_t{16} << 20) + 13, 30, LoadOutcome::Failed, {kPentagon}},
+        {"16 MB of letters", std::string(std::size_t{16} << 20, 'x'), std::uintmax_t{16} << 20, 30,
+         LoadOutcome::Failed, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = directory.write("large.txt", c.head);
+        std::filesystem::resize_file(file, c.size);
+        const long long start = testing::bytesReadSoFar();
+        const LoadResult result = readFigureFile(file, c.count);
+        EXPECT_LT(testing::bytesReadSoFar() - start, 64 * 1024);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.records, c.records);
+        std::filesystem::remove(file);
+    }
 }
 
 TEST(FigureFile, MessagesAreExact)
