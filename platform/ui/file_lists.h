@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QWidget>
 
@@ -77,6 +78,10 @@ public:
     // The selected file's name without its directory; empty when no file is
     // selected. Listing a directory again clears the selection.
     QString fileName() const;
+    // The selected file's name as the file system spells it, which may be
+    // bytes that are no text (fileName() shows them readably); empty when no
+    // file is selected.
+    QByteArray fileNameBytes() const;
 
 signals:
     void doubleClicked();

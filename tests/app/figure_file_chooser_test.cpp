@@ -10,9 +10,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <array>
 #include <functional>
 #include <iostream>
@@ -388,6 +391,35 @@ TEST_F(FigureFileChooserTest, ADirectoryWithoutReadPermissionCannotBeOpened)
     selectAndDoubleClick(QStringLiteral("outside.txt"));
     expectRows({{"3", "300", "200", "80"}});
     EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(FigureFileChooserTest, AFileWhoseNameIsNotUtf8LoadsByItsRealName)
+{
+    // Two names that render alike: each must load its own file.
+    const QByteArray directory = QFile::encodeName(fixtures.path());
+    const std::pair<QByteArray, const char *> files[] = {
+        {QByteArray("caf\xe9.txt"), "5,100,120,40\n"},
+        {QByteArray("caf\xe8.txt"), "3,300,200,80\n"},
+    };
+    for (const auto &[name, content] : files) {
+        const int descriptor = ::open((directory + '/' + name).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(descriptor, 0);
+        const auto length = static_cast<ssize_t>(std::strlen(content));
+        ASSERT_EQ(::write(descriptor, content, std::size_t(length)), length);
+        ::close(descriptor);
+    }
+    count = 1;
+    showListsIn(fixtures.path());
+    QListWidget *view = viewOf(chooser.fFiles());
+    ASSERT_EQ(view->count(), 2);
+    const Row expected[] = {{"3", "300", "200", "80"}, {"5", "100", "120", "40"}};
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, windowPointOf(view, view->item(row)));
+        EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('|')).toStdString();
+        // The list sorts the two by their bytes: \xe8 before \xe9.
+        expectRows({expected[row]});
+    }
 }
 
 // The sample files shipped with the program load whole and would pass the

@@ -10,8 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <iterator>
 
 #include <ostream>
 #include <utility>
@@ -192,6 +195,54 @@ TEST_F(FileListsTest, FileListFollowsThePathAndRejectsWhatIsNoDirectory)
 
     ASSERT_TRUE(files.setPath(tree + QStringLiteral("/beta")));
     EXPECT_TRUE(shownNames(files).isEmpty());
+}
+
+// Writes a file whose name is given as raw bytes, as the file system keeps it.
+void makeFileNamed(const QString &directory, const QByteArray &name)
+{
+    const QByteArray path = QFile::encodeName(directory) + '/' + name;
+    const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(descriptor, 0) << path.toStdString();
+    ASSERT_EQ(::write(descriptor, "1,2,3,4\n", 8), 8);
+    ::close(descriptor);
+}
+
+// Names are bytes on Linux: ones that are not UTF-8 (Latin-1 from an old
+// system, a cut multi-byte character) and ones with control characters are
+// listed under a readable rendering, and the list keeps the real bytes.
+TEST_F(FileListsTest, FileListShowsNamesThatAreNotUtf8AndKeepsTheirBytes)
+{
+    const QString odd = root + QStringLiteral("/odd");
+    ASSERT_TRUE(QDir().mkpath(odd));
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString shown;
+    };
+    const QString replacement(QChar::ReplacementCharacter);
+    const Case cases[] = {
+        {"Latin-1", QByteArray("caf\xe9.txt"), QStringLiteral("caf") + replacement + QStringLiteral(".txt")},
+        {"bytes that never start UTF-8", QByteArray("\xff\xfe.dat"), replacement + replacement + QStringLiteral(".dat")},
+        {"a cut multi-byte character", QByteArray("cut\xc3.txt"), QStringLiteral("cut") + replacement + QStringLiteral(".txt")},
+        {"a line end", QByteArray("two\nlines.txt"), QStringLiteral("two") + replacement + QStringLiteral("lines.txt")},
+        {"valid UTF-8", QByteArray("\xc3\xa9t\xc3\xa9.txt"), QStringLiteral("\u00e9t\u00e9.txt")},
+    };
+    for (const Case &c : cases)
+        makeFileNamed(odd, c.bytes);
+
+    FileList files;
+    files.setPattern(QStringLiteral("*.txt;*.dat"));
+    ASSERT_TRUE(files.setPath(odd));
+    show(files);
+    const QStringList shown = shownNames(files);
+    EXPECT_EQ(shown.size(), int(std::size(cases)));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(shown.contains(c.shown)) << c.shown.toStdString();
+        click(files, c.shown);
+        EXPECT_EQ(files.fileName(), c.shown);
+        EXPECT_EQ(files.fileNameBytes(), c.bytes);
+    }
 }
 
 TEST_F(FileListsTest, FileNameAndDoubleClickComeFromTheUser)
