@@ -6,11 +6,10 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
-
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <filesystem>
@@ -82,10 +81,16 @@ bool isEnterKey(const QEvent *event)
 }
 
 // Draws each directory entry one step further in per level, which is what
-// makes a flat list read as the path down the tree.
+// makes a flat list read as the path down the tree. A step is a line's
+// height, but the deepest entry is never indented by more than a third of
+// the list's width: deeper down the steps get narrower, so that in a narrow
+// list the open directory's name stays in view at any depth.
 class IndentingDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The level of the deepest entry listed.
+    void setDeepestLevel(int level) { deepest_ = std::max(level, 1); }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -100,10 +105,16 @@ protected:
     }
 
 private:
-    static int indent(const QStyleOptionViewItem &option, const QModelIndex &index)
+    int indent(const QStyleOptionViewItem &option, const QModelIndex &index) const
     {
-        return index.data(kLevelRole).toInt() * option.fontMetrics.height();
+        const int level = index.data(kLevelRole).toInt();
+        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+        const int width = view != nullptr ? view->viewport()->width() : (option.widget ? option.widget->width() : 0);
+        const int mostIndent = width / 3;
+        return std::min(level * option.fontMetrics.height(), level * mostIndent / deepest_);
     }
+
+    int deepest_ = 1;
 };
 
 // Both lists are a plain list view inside a widget of their own, so that the
@@ -126,7 +137,7 @@ DirectoryList::DirectoryList(QWidget *parent)
     : QWidget(parent)
     , list_(addListView(this))
 {
-    list_->setItemDelegate(new IndentingDelegate(list_));
+    list_->setItemDelegate(delegate_ = new IndentingDelegate(list_));
     list_->installEventFilter(this);
     connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) { open(item); });
 }
@@ -165,7 +176,9 @@ bool DirectoryList::setPath(const QString &path)
     }
     for (const QFileInfo &subdirectory : subdirectories)
         add(closedIcon, subdirectory.fileName(), absoluteCleanPath(subdirectory.filePath()), chain.size());
+    static_cast<IndentingDelegate *>(delegate_)->setDeepestLevel(int(chain.size()));
     list_->setCurrentItem(current);
+    list_->scrollToItem(current);
 
     emit changed();
     return true;

@@ -7,6 +7,7 @@
 class QEvent;
 class QListWidget;
 class QListWidgetItem;
+class QStyledItemDelegate;
 
 // The two lists through which the user picks a figure file: a directory list
 // that walks the directory tree and a file list that shows the files of one
@@ -48,6 +49,7 @@ private:
     void open(const QListWidgetItem *item);
 
     QListWidget *list_ = nullptr;
+    QStyledItemDelegate *delegate_ = nullptr;
     QString path_;
 };
 

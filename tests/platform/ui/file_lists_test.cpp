@@ -1,5 +1,7 @@
 #include "platform/ui/file_lists.h"
 
+#include "tests/support/pixel_count.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <iterator>
 
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -353,6 +356,48 @@ TEST_F(FileListsTest, UserWalksDownAndUpTheTree)
         EXPECT_TRUE(seen[0].first) << "changed() came after the action";
         EXPECT_EQ(seen[0].second, step.expectedPath);
         EXPECT_EQ(viewOf(directories)->currentItem()->data(Qt::UserRole).toString(), step.expectedPath);
+    }
+}
+
+// The directory list is narrow (137 pixels in the window), and each level of
+// the path is indented: however deep the open directory, its entry must
+// still start in the left half of the list, where its name can be read.
+TEST_F(FileListsTest, OpenDirectoryStaysInViewAtAnyDepth)
+{
+    QFont font;
+    font.setPointSizeF(9.75);
+    QString deepest = root + QStringLiteral("/deep");
+    ASSERT_TRUE(QDir().mkpath(deepest));
+    std::vector<QString> levels;
+    for (int level = 1; level <= 40; ++level) {
+        deepest += QStringLiteral("/level%1").arg(level);
+        levels.push_back(deepest);
+    }
+    ASSERT_TRUE(QDir().mkpath(deepest));
+
+    DirectoryList directories;
+    directories.setFont(font);
+    directories.resize(137, 114);
+    directories.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&directories));
+    QListWidget *view = viewOf(directories);
+    const QColor base = view->palette().color(QPalette::Base);
+    for (int depth : {1, 5, 9, 12, 20, 40}) {
+        SCOPED_TRACE("level " + std::to_string(depth));
+        ASSERT_TRUE(directories.setPath(levels[std::size_t(depth - 1)]));
+        QListWidgetItem *open = view->currentItem();
+        ASSERT_NE(open, nullptr);
+        ASSERT_EQ(open->text(), QStringLiteral("level%1").arg(depth));
+        const QImage shot = view->viewport()->grab().toImage();
+        const QRect row = view->visualItemRect(open).intersected(view->viewport()->rect());
+        ASSERT_FALSE(row.isEmpty()) << "the open directory is scrolled out of view";
+        int leftmost = -1;
+        for (int x = row.left(); x <= row.right() && leftmost < 0; ++x) {
+            if (pixelsOf(shot, QRect(x, row.top(), 1, row.height()), base) < row.height())
+                leftmost = x;
+        }
+        EXPECT_GE(leftmost, 0) << "nothing of the open directory's entry is drawn in the list";
+        EXPECT_LE(leftmost, view->viewport()->width() / 2);
     }
 }
 
