@@ -88,6 +88,50 @@ TEST_F(CheckmanualTest, EachBadEntryHasItsMessageAndDefault)
     }
 }
 
+// Text pasted into every box of a row, as a hostile user might: the boxes
+// keep their first three characters, and what is not plain digits gets its
+// message and default.
+TEST_F(CheckmanualTest, PastedTextInEveryBoxIsCutAndChecked)
+{
+    struct Case {
+        const char *name;
+        QString pasted;
+        std::vector<const char *> messages;
+        Row after;
+    };
+    const Case cases[] = {
+        {"1,000 digits", QString(1000, QLatin1Char('4')), {kPointsCapped}, {"30", "444", "444", "444"}},
+        {"1,000 digits beyond the surface", QString(1000, QLatin1Char('9')), {kPointsCapped, kXBeyond, kYBeyond},
+         {"30", "100", "100", "999"}},
+        {"1,000 letters", QString(1000, QLatin1Char('z')), {kPoints, kXNotDigits, kYNotDigits, kRadius},
+         {"3", "100", "100", "50"}},
+        {"Arabic-Indic digits", QString::fromUtf8("\xd9\xa5\xd9\xa0"), {kPoints, kXNotDigits, kYNotDigits, kRadius},
+         {"3", "100", "100", "50"}},
+        {"fullwidth digits", QString::fromUtf8("\xef\xbc\x95"), {kPoints, kXNotDigits, kYNotDigits, kRadius},
+         {"3", "100", "100", "50"}},
+        {"control characters", QStringLiteral("\x01\x7f") + QChar(0), {kPoints, kXNotDigits, kYNotDigits, kRadius},
+         {"3", "100", "100", "50"}},
+        {"digits behind a control character", QStringLiteral("\x1b") + QStringLiteral("12"),
+         {kPoints, kXNotDigits, kYNotDigits, kRadius}, {"3", "100", "100", "50"}},
+    };
+    build(1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        for (QLineEdit *box : {&table.txtPts().at(0), &table.txtX().at(0), &table.txtY().at(0), &table.txtRad().at(0)}) {
+            box->selectAll();
+            box->insert(c.pasted);
+            EXPECT_LE(box->text().size(), 3);
+        }
+        check(1);
+        QStringList expected;
+        for (const char *text : c.messages)
+            expected << text;
+        EXPECT_EQ(messages.texts, expected);
+        EXPECT_EQ(row(0), QStringList(c.after.begin(), c.after.end()));
+    }
+}
+
 TEST_F(CheckmanualTest, RowsAreCheckedInOrderUpToTheCount)
 {
     build(3);
