@@ -129,11 +129,12 @@ void SequentialInput::startReading()
     length_ = 0;
     sourceExhausted_ = false;
     insideRejectedValue_ = false;
+    bytesRead_ = 0;
     try {
         // Gather three bytes (or the whole input, if shorter) to look for a
         // byte order mark, which some editors put in front of a text.
-        while (length_ < 3) {
-            const std::size_t count = readFromSource(buffer_.data() + length_, buffer_.size() - length_);
+        while (length_ < 3 && !limitReached()) {
+            const std::size_t count = readFromSource(buffer_.data() + length_, room(buffer_.size() - length_));
             if (count == 0) {
                 sourceExhausted_ = true;
                 break;
@@ -149,6 +150,13 @@ void SequentialInput::startReading()
 }
 
 std::size_t SequentialInput::readFromSource(char *destination, std::size_t room)
+{
+    const std::size_t count = readSome(destination, room);
+    bytesRead_ += count;
+    return count;
+}
+
+std::size_t SequentialInput::readSome(char *destination, std::size_t room)
 {
     if (descriptor_ >= 0) {
         ssize_t result;
@@ -181,13 +189,29 @@ std::size_t SequentialInput::readFromSource(char *destination, std::size_t room)
     }
 }
 
+std::size_t SequentialInput::room(std::size_t wanted) const
+{
+    if (readLimit_ == 0)
+        return wanted;
+    if (limitReached())
+        return 0;
+    return static_cast<std::size_t>(std::min<std::uintmax_t>(wanted, readLimit_ - bytesRead_));
+}
+
+bool SequentialInput::limitReached() const
+{
+    return readLimit_ != 0 && bytesRead_ >= readLimit_;
+}
+
 bool SequentialInput::fill()
 {
     if (position_ < length_)
         return true;
     if (sourceExhausted_)
         return false;
-    const std::size_t count = readFromSource(buffer_.data(), buffer_.size());
+    if (limitReached())
+        throw RuntimeError(ErrorNumber::Overflow, "Overflow: the input goes on beyond the read limit");
+    const std::size_t count = readFromSource(buffer_.data(), room(buffer_.size()));
     position_ = 0;
     length_ = count;
     if (count == 0)
@@ -198,8 +222,14 @@ bool SequentialInput::fill()
 void SequentialInput::skipSeparators()
 {
     skipRestOfRejectedValue();
-    while (fill() && isSeparator(buffer_[position_]))
-        ++position_;
+    while (fill()) {
+        const char *begin = buffer_.data() + position_;
+        const char *end = buffer_.data() + length_;
+        const char *stop = std::find_if_not(begin, end, isSeparator);
+        position_ += static_cast<std::size_t>(stop - begin);
+        if (stop != end)
+            return;
+    }
 }
 
 void SequentialInput::skipRestOfRejectedValue()
@@ -247,6 +277,14 @@ std::int16_t SequentialInput::readInteger()
     }
     bool anyDigit = false;
     std::int32_t magnitude = 0;
+    // Leading zeros leave the value as it is: skipped a buffer at a time.
+    while (fill() && buffer_[position_] == '0') {
+        const char *begin = buffer_.data() + position_;
+        const char *end = buffer_.data() + length_;
+        const char *stop = std::find_if(begin, end, [](char c) { return c != '0'; });
+        position_ += static_cast<std::size_t>(stop - begin);
+        anyDigit = true;
+    }
     while (fill()) {
         const char c = buffer_[position_];
         if (isSeparator(c))

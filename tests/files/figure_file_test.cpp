@@ -169,6 +169,47 @@ TEST(FigureFile, ReadsOnlyWhatTheRecordsNeed)
     }
 }
 
+// The two things a load would otherwise read on through: a run of
+// separators (which counts as one) and leading zeros (which may still end in
+// a valid value). A load reads no more than the first kFigureFileReadLimit
+// bytes of any file.
+TEST(FigureFile, ReadsNoFurtherThanTheLimit)
+{
+    const long long before = testing::bytesReadSoFar();
+    if (before < 0)
+        GTEST_SKIP() << "this system does not count the bytes a process reads";
+    TempDirectory directory;
+    const std::size_t size = kFigureFileReadLimit + (std::size_t{1} << 20);
+    struct Case {
+        const char *name;
+        std::string content;
+        std::vector<FigureRecord> records;
+    };
+    const Case cases[] = {
+        {"a record, then blanks", "5,100,120,40\n" + std::string(size, ' '), {kPentagon}},
+        {"a record, then line ends and a record", "5,100,120,40" + std::string(size, '\n') + "3,300,200,80",
+         {kPentagon}},
+        {"leading zeros", std::string(size, '0') + "5,1,1,1", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = directory.write("large.txt", c.content);
+        const long long start = testing::bytesReadSoFar();
+        const LoadResult result = readFigureFile(file, 30);
+        EXPECT_LE(testing::bytesReadSoFar() - start, static_cast<long long>(kFigureFileReadLimit) + 4096);
+        EXPECT_EQ(result.outcome, LoadOutcome::Failed);
+        EXPECT_EQ(result.error, ErrorNumber::Overflow);
+        EXPECT_EQ(result.records, c.records);
+        std::filesystem::remove(file);
+    }
+
+    // Within the limit, separators of any length still count as one.
+    const auto file = directory.write("spaced.txt", "5,100,120,40" + std::string(kFigureFileReadLimit / 2, ' ') + "3,300,200,80");
+    const LoadResult result = readFigureFile(file, 30);
+    EXPECT_EQ(result.outcome, LoadOutcome::Complete);
+    EXPECT_EQ(result.records, (std::vector<FigureRecord>{kPentagon, kTriangle}));
+}
+
 TEST(FigureFile, MessagesAreExact)
 {
     EXPECT_EQ(loadMessage(LoadOutcome::Complete), "");

@@ -325,6 +325,48 @@ TEST(SequentialInput, ABadValueIsRejectedAtTheFirstCharacterThatShowsIt)
     }
 }
 
+TEST(SequentialInput, NothingIsReadBeyondTheReadLimit)
+{
+    // What a reader must otherwise read whole: a run of separators, and
+    // leading zeros, which may still belong to a valid value.
+    constexpr std::size_t kLimit = 64 * 1024;
+    struct Case {
+        const char *name;
+        std::string head;
+        char filler;
+        std::size_t count;
+        std::vector<int> values; // read before the limit is met
+        bool endTest;            // the limit is met by the end test, not a read
+    };
+    const Case cases[] = {
+        {"blanks", "1,2 ", ' ', std::size_t{1} << 20, {1, 2}, true},
+        {"line ends", "", '\n', std::size_t{1} << 20, {}, true},
+        {"leading zeros", "7,", '0', std::size_t{1} << 20, {7}, false},
+        {"everything within the limit", "1,2,", ' ', kLimit - 8, {1, 2, 5}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RepeatedByteBuffer buffer(c.head, c.filler, c.count);
+        std::istream stream(&buffer);
+        SequentialInput input(4096);
+        input.setReadLimit(kLimit);
+        input.open(stream);
+        for (int value : c.values) {
+            ASSERT_FALSE(input.atEnd());
+            EXPECT_EQ(input.readInteger(), value);
+        }
+        if (c.values.size() == 3) {
+            EXPECT_TRUE(input.atEnd());
+            continue;
+        }
+        if (c.endTest)
+            EXPECT_EQ(errorOf([&] { input.atEnd(); }), ErrorNumber::Overflow);
+        else
+            EXPECT_EQ(errorOf([&] { input.readInteger(); }), ErrorNumber::Overflow);
+        EXPECT_LE(buffer.handedOut(), kLimit);
+    }
+}
+
 TEST(SequentialInput, HugeValueIsNotStored)
 {
     constexpr std::size_t kDigits = std::size_t{32} << 20;
