@@ -279,10 +279,15 @@ void FileList::refill()
         const int exact = QString::compare(left.shown, right.shown, Qt::CaseSensitive);
         return exact != 0 ? exact < 0 : left.bytes < right.bytes;
     });
-    for (const FileEntry &entry : entries) {
-        auto *item = new QListWidgetItem(entry.shown, list_);
-        item->setData(kNameBytesRole, entry.bytes);
-    }
+    // Added in one insertion, so that a directory of many thousand files
+    // costs the view one update rather than one per file.
+    QStringList shown;
+    shown.reserve(qsizetype(entries.size()));
+    for (const FileEntry &entry : entries)
+        shown.append(entry.shown);
+    list_->addItems(shown);
+    for (std::size_t row = 0; row < entries.size(); ++row)
+        list_->item(int(row))->setData(kNameBytesRole, entries[row].bytes);
 }
 
 QByteArray FileList::fileNameBytes() const
