@@ -57,7 +57,10 @@ private:
 // pattern. The pattern is one or more wildcards separated by ";" ("*.txt;*.dat"),
 // with "*", "?" and "[...]" as on a Linux shell, matched without regard to case
 // so that FIG.TXT is offered along with fig.txt. An empty pattern matches every
-// name. Directories, broken links, devices, pipes and sockets are not listed.
+// name. Directories, broken links, link loops, devices, pipes and sockets are
+// not listed. A name is shown as UTF-8 text, with a replacement character for
+// each byte that is not UTF-8 and for each control character; the list keeps
+// the name's bytes, so such a file is still opened by its real name.
 //
 // doubleClicked() is emitted when the user double-clicks a file or presses
 // Enter on the selected one; fileName() then names it.
