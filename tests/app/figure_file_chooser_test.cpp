@@ -462,12 +462,14 @@ TEST_F(FigureFileChooserTest, HostileFilesFailQuicklyAndLeaveTheRowsAlone)
         }
         messages.texts.clear();
         const QString path = write(QStringLiteral("hostile.txt"), c.content);
-        if (c.size > 0)
+        if (c.size > 0) {
             ASSERT_TRUE(QFile::resize(path, c.size));
+        }
         const long long before = testing::bytesReadSoFar();
         load(QStringLiteral("hostile.txt"));
-        if (before >= 0)
+        if (before >= 0) {
             EXPECT_LT(testing::bytesReadSoFar() - before, 256 * 1024) << "the load read on into the file";
+        }
         expectRows(c.rows);
         EXPECT_EQ(messages.texts, QStringList{*c.message});
         ASSERT_TRUE(QFile::remove(path));

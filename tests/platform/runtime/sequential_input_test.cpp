@@ -359,10 +359,11 @@ TEST(SequentialInput, NothingIsReadBeyondTheReadLimit)
             EXPECT_TRUE(input.atEnd());
             continue;
         }
-        if (c.endTest)
+        if (c.endTest) {
             EXPECT_EQ(errorOf([&] { input.atEnd(); }), ErrorNumber::Overflow);
-        else
+        } else {
             EXPECT_EQ(errorOf([&] { input.readInteger(); }), ErrorNumber::Overflow);
+        }
         EXPECT_LE(buffer.handedOut(), kLimit);
     }
 }
