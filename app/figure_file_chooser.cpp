@@ -84,11 +84,11 @@ void FigureFileChooser::fFilesDblClick()
     if (fFiles_.isNull() || dirDir_.isNull())
         return;
     // With no file selected the path names the directory itself, which the
-    // reader refuses like any other path that names no file.
-    const QString fullPath = joinPath(dirDir_->path(), fFiles_->fileName());
+    // reader refuses like any other path that names no file. The name is
+    // taken as the file system's bytes, which need not be text.
+    const QByteArray fullPath = QFile::encodeName(joinPath(dirDir_->path(), QString())) + fFiles_->fileNameBytes();
     const int count = count_ ? count_() : 0;
-    const LoadResult result =
-        readFigureFile(std::filesystem::path(QFile::encodeName(fullPath).toStdString()), count);
+    const LoadResult result = readFigureFile(std::filesystem::path(fullPath.toStdString()), count);
     // Writing the boxes runs no handler, so writing the rows after the whole
     // read leaves them as writing each one right after its record would.
     for (std::size_t row = 0; row < result.records.size(); ++row)

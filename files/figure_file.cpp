@@ -10,6 +10,7 @@ LoadResult readFigureFile(const std::filesystem::path &path, int maxRecords)
 {
     LoadResult result;
     SequentialInput file;
+    file.setReadLimit(kFigureFileReadLimit);
     try {
         file.open(path);
         while (static_cast<int>(result.records.size()) < maxRecords && !file.atEnd()) {

@@ -39,6 +39,12 @@ struct LoadResult {
     ErrorNumber error{};
 };
 
+// A load reads no more than this of any file: thirty records with any
+// separators a person puts between them take a tiny part of it, and a load
+// that goes no further answers at once whatever the file holds (a gigabyte
+// of blanks, or of leading zeros). Reading on past it fails with Overflow.
+constexpr std::uintmax_t kFigureFileReadLimit = std::uintmax_t{16} << 20;
+
 // Reads at most maxRecords whole records from the file at a full path.
 LoadResult readFigureFile(const std::filesystem::path &path, int maxRecords);
 

@@ -114,6 +114,7 @@ void SequentialInput::close()
     position_ = 0;
     length_ = 0;
     sourceExhausted_ = false;
+    insideRejectedValue_ = false;
 }
 
 void SequentialInput::requireOpen() const
@@ -127,11 +128,13 @@ void SequentialInput::startReading()
     position_ = 0;
     length_ = 0;
     sourceExhausted_ = false;
+    insideRejectedValue_ = false;
+    bytesRead_ = 0;
     try {
         // Gather three bytes (or the whole input, if shorter) to look for a
         // byte order mark, which some editors put in front of a text.
-        while (length_ < 3) {
-            const std::size_t count = readFromSource(buffer_.data() + length_, buffer_.size() - length_);
+        while (length_ < 3 && !limitReached()) {
+            const std::size_t count = readFromSource(buffer_.data() + length_, room(buffer_.size() - length_));
             if (count == 0) {
                 sourceExhausted_ = true;
                 break;
@@ -147,6 +150,13 @@ void SequentialInput::startReading()
 }
 
 std::size_t SequentialInput::readFromSource(char *destination, std::size_t room)
+{
+    const std::size_t count = readSome(destination, room);
+    bytesRead_ += count;
+    return count;
+}
+
+std::size_t SequentialInput::readSome(char *destination, std::size_t room)
 {
     if (descriptor_ >= 0) {
         ssize_t result;
@@ -179,13 +189,29 @@ std::size_t SequentialInput::readFromSource(char *destination, std::size_t room)
     }
 }
 
+std::size_t SequentialInput::room(std::size_t wanted) const
+{
+    if (readLimit_ == 0)
+        return wanted;
+    if (limitReached())
+        return 0;
+    return static_cast<std::size_t>(std::min<std::uintmax_t>(wanted, readLimit_ - bytesRead_));
+}
+
+bool SequentialInput::limitReached() const
+{
+    return readLimit_ != 0 && bytesRead_ >= readLimit_;
+}
+
 bool SequentialInput::fill()
 {
     if (position_ < length_)
         return true;
     if (sourceExhausted_)
         return false;
-    const std::size_t count = readFromSource(buffer_.data(), buffer_.size());
+    if (limitReached())
+        throw RuntimeError(ErrorNumber::Overflow, "Overflow: the input goes on beyond the read limit");
+    const std::size_t count = readFromSource(buffer_.data(), room(buffer_.size()));
     position_ = 0;
     length_ = count;
     if (count == 0)
@@ -195,8 +221,28 @@ bool SequentialInput::fill()
 
 void SequentialInput::skipSeparators()
 {
-    while (fill() && isSeparator(buffer_[position_]))
-        ++position_;
+    skipRestOfRejectedValue();
+    while (fill()) {
+        const char *begin = buffer_.data() + position_;
+        const char *end = buffer_.data() + length_;
+        const char *stop = std::find_if_not(begin, end, isSeparator);
+        position_ += static_cast<std::size_t>(stop - begin);
+        if (stop != end)
+            return;
+    }
+}
+
+void SequentialInput::skipRestOfRejectedValue()
+{
+    while (insideRejectedValue_ && fill()) {
+        const char *begin = buffer_.data() + position_;
+        const char *end = buffer_.data() + length_;
+        const char *stop = std::find_if(begin, end, isSeparator);
+        position_ += static_cast<std::size_t>(stop - begin);
+        if (stop != end)
+            insideRejectedValue_ = false;
+    }
+    insideRejectedValue_ = false;
 }
 
 bool SequentialInput::atEnd()
@@ -213,36 +259,51 @@ std::int16_t SequentialInput::readInteger()
     if (!fill())
         throw RuntimeError(ErrorNumber::InputPastEnd, "Input past end of file");
 
-    // The value is scanned byte by byte without being stored, so its length
-    // costs time but no memory. The magnitude stops growing once it is out of
-    // range; the rest of the value is still consumed.
+    // The value is scanned byte by byte without being stored. The scan stops
+    // at the first byte that no 16-bit integer can go on with; the rest of
+    // the value is left for the next read to skip, so a failing read costs
+    // at most one buffer whatever the file holds. Leading zeros can belong
+    // to a valid value and are read on.
+    auto reject = [this](ErrorNumber number, const char *what) {
+        insideRejectedValue_ = true;
+        throw RuntimeError(number, what);
+    };
+    constexpr const char *kNotAnInteger = "Type mismatch: the value is not an integer";
+    constexpr const char *kOutOfRange = "Overflow: the value is outside -32768..32767";
     bool negative = false;
-    bool wellFormed = true;
-    bool first = true;
-    int digits = 0;
+    if (const char c = buffer_[position_]; c == '-' || c == '+') {
+        negative = c == '-';
+        ++position_;
+    }
+    bool anyDigit = false;
     std::int32_t magnitude = 0;
+    // Leading zeros leave the value as it is: skipped a buffer at a time.
+    while (fill() && buffer_[position_] == '0') {
+        const char *begin = buffer_.data() + position_;
+        const char *end = buffer_.data() + length_;
+        const char *stop = std::find_if(begin, end, [](char c) { return c != '0'; });
+        position_ += static_cast<std::size_t>(stop - begin);
+        anyDigit = true;
+    }
     while (fill()) {
         const char c = buffer_[position_];
         if (isSeparator(c))
             break;
         ++position_;
-        if (first && (c == '-' || c == '+')) {
-            negative = c == '-';
-        } else if (c >= '0' && c <= '9') {
-            ++digits;
-            if (magnitude <= 32768)
-                magnitude = magnitude * 10 + (c - '0');
-        } else {
-            wellFormed = false;
-        }
-        first = false;
+        if (c < '0' || c > '9')
+            reject(ErrorNumber::TypeMismatch, kNotAnInteger);
+        anyDigit = true;
+        magnitude = magnitude * 10 + (c - '0');
+        // 32768 may still be -32768; anything above it is out of range
+        // whatever follows.
+        if (magnitude > 32768)
+            reject(ErrorNumber::Overflow, kOutOfRange);
     }
-    if (!wellFormed || digits == 0)
-        throw RuntimeError(ErrorNumber::TypeMismatch, "Type mismatch: the value is not an integer");
-    const std::int32_t value = negative ? -magnitude : magnitude;
-    if (value < -32768 || value > 32767)
-        throw RuntimeError(ErrorNumber::Overflow, "Overflow: the value is outside -32768..32767");
-    return static_cast<std::int16_t>(value);
+    if (!anyDigit)
+        throw RuntimeError(ErrorNumber::TypeMismatch, kNotAnInteger);
+    if (!negative && magnitude > 32767)
+        throw RuntimeError(ErrorNumber::Overflow, kOutOfRange);
+    return static_cast<std::int16_t>(negative ? -magnitude : magnitude);
 }
 
 } // namespace dedurovaz

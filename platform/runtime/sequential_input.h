@@ -28,13 +28,22 @@
 //   PathNotFound 76     a component of the path is not a directory
 //   TypeMismatch 13     a value that is not a decimal integer ("12a", "3.5")
 //   Overflow 6          a decimal integer outside -32768..32767
-// A rejected value has been consumed whole, so the next read continues after
-// it. The object is file number 1: it closes itself when destroyed.
+// A read limit, when set, bounds how much of the input is ever read: a read
+// or end test that would need a byte beyond it raises Overflow instead, so
+// that no input (a gigabyte of blanks, or of leading zeros) keeps a caller
+// waiting for longer than the limit takes to read.
+//
+// A read gives up on a bad value at the first character that shows it bad
+// (a byte that is neither a digit nor a leading sign, or the digit that takes
+// the value past the 16-bit range), so a long malformed value costs no more
+// than a short one. The rest of that value is skipped by the next read or end
+// test, so that the next read still continues after it. The object is file
+// number 1: it closes itself when destroyed.
 namespace dedurovaz {
 
 class SequentialInput {
 public:
-    static constexpr std::size_t kDefaultBufferSize = 4096;
+    static constexpr std::size_t kDefaultBufferSize = 16384;
     // Small enough buffers exercise every refill path; below this the byte
     // order mark could not be recognised in one look.
     static constexpr std::size_t kMinimumBufferSize = 4;
@@ -49,6 +58,9 @@ public:
     // Reads from a stream that the caller owns and keeps alive until close(),
     // through its buffer directly, taking whatever it has ready at a time.
     void open(std::istream &source);
+    // Bytes of input read at most from each open on; 0, the default, for no
+    // limit.
+    void setReadLimit(std::uintmax_t bytes) { readLimit_ = bytes; }
     bool isOpen() const { return descriptor_ >= 0 || stream_ != nullptr; }
 
     std::int16_t readInteger();
@@ -60,11 +72,18 @@ public:
 private:
     void requireOpen() const;
     void startReading();
-    // One read from the file or stream; 0 only at the end of the input.
+    // One read from the file or stream, counted against the read limit; 0
+    // only at the end of the input.
     std::size_t readFromSource(char *destination, std::size_t room);
+    std::size_t readSome(char *destination, std::size_t room);
+    // How much of `wanted` the read limit leaves.
+    std::size_t room(std::size_t wanted) const;
+    bool limitReached() const;
     // Makes at least one unread byte available; false at the end of the input.
     bool fill();
     void skipSeparators();
+    // Skips what is left of a value that a read rejected part-way.
+    void skipRestOfRejectedValue();
 
     int descriptor_ = -1;
     std::istream *stream_ = nullptr;
@@ -72,6 +91,9 @@ private:
     std::size_t position_ = 0;
     std::size_t length_ = 0;
     bool sourceExhausted_ = false;
+    bool insideRejectedValue_ = false;
+    std::uintmax_t readLimit_ = 0;
+    std::uintmax_t bytesRead_ = 0;
 };
 
 } // namespace dedurovaz

@@ -2,20 +2,46 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 namespace dedurovaz {
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kLevelRole = Qt::UserRole + 1;
+constexpr int kNameBytesRole = Qt::UserRole + 2;
+
+// A file as the file list keeps it: the name's bytes and how it is shown.
+struct FileEntry {
+    QByteArray bytes;
+    QString shown;
+};
+
+// A file name as text for the list: UTF-8 where it is, with a replacement
+// character for each byte that is not and for each control character (a
+// line end in a name would otherwise split its entry).
+QString readableName(const QByteArray &bytes)
+{
+    QString name = QString::fromUtf8(bytes);
+    for (QChar &character : name) {
+        if (character.category() == QChar::Other_Control)
+            character = QChar::ReplacementCharacter;
+    }
+    return name;
+}
 
 // Listing a directory needs read permission and entering it needs search
 // permission; a directory missing either is shown but never opened.
@@ -55,10 +81,16 @@ bool isEnterKey(const QEvent *event)
 }
 
 // Draws each directory entry one step further in per level, which is what
-// makes a flat list read as the path down the tree.
+// makes a flat list read as the path down the tree. A step is a line's
+// height, but the deepest entry is never indented by more than a third of
+// the list's width: deeper down the steps get narrower, so that in a narrow
+// list the open directory's name stays in view at any depth.
 class IndentingDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The level of the deepest entry listed.
+    void setDeepestLevel(int level) { deepest_ = std::max(level, 1); }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -73,10 +105,16 @@ protected:
     }
 
 private:
-    static int indent(const QStyleOptionViewItem &option, const QModelIndex &index)
+    int indent(const QStyleOptionViewItem &option, const QModelIndex &index) const
     {
-        return index.data(kLevelRole).toInt() * option.fontMetrics.height();
+        const int level = index.data(kLevelRole).toInt();
+        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+        const int width = view != nullptr ? view->viewport()->width() : (option.widget ? option.widget->width() : 0);
+        const int mostIndent = width / 3;
+        return std::min(level * option.fontMetrics.height(), level * mostIndent / deepest_);
     }
+
+    int deepest_ = 1;
 };
 
 // Both lists are a plain list view inside a widget of their own, so that the
@@ -99,7 +137,7 @@ DirectoryList::DirectoryList(QWidget *parent)
     : QWidget(parent)
     , list_(addListView(this))
 {
-    list_->setItemDelegate(new IndentingDelegate(list_));
+    list_->setItemDelegate(delegate_ = new IndentingDelegate(list_));
     list_->installEventFilter(this);
     connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) { open(item); });
 }
@@ -138,7 +176,9 @@ bool DirectoryList::setPath(const QString &path)
     }
     for (const QFileInfo &subdirectory : subdirectories)
         add(closedIcon, subdirectory.fileName(), absoluteCleanPath(subdirectory.filePath()), chain.size());
+    static_cast<IndentingDelegate *>(delegate_)->setDeepestLevel(int(chain.size()));
     list_->setCurrentItem(current);
+    list_->scrollToItem(current);
 
     emit changed();
     return true;
@@ -200,19 +240,60 @@ void FileList::refill()
     list_->clear();
     if (path_.isEmpty())
         return;
-    QStringList wildcards;
+    QList<QRegularExpression> wildcards;
     for (const QString &part : pattern_.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         if (const QString wildcard = part.trimmed(); !wildcard.isEmpty())
-            wildcards.append(wildcard);
+            wildcards.append(QRegularExpression::fromWildcard(wildcard, Qt::CaseInsensitive));
     }
     if (wildcards.isEmpty())
-        wildcards.append(QStringLiteral("*"));
-    // Without QDir::CaseSensitive the wildcards ignore case, and without
-    // QDir::System and QDir::Hidden only visible regular files (or links to
-    // them) are listed. An unreadable directory simply yields no entries.
-    const QFileInfoList files = sortedByName(QDir(path_).entryInfoList(wildcards, QDir::Files, QDir::NoSort));
-    for (const QFileInfo &file : files)
-        list_->addItem(file.fileName());
+        wildcards.append(QRegularExpression::fromWildcard(QStringLiteral("*"), Qt::CaseInsensitive));
+    auto matches = [&wildcards](const QString &name) {
+        return std::any_of(wildcards.begin(), wildcards.end(),
+                           [&name](const QRegularExpression &wildcard) { return wildcard.match(name).hasMatch(); });
+    };
+
+    // Listed from the file system's own bytes rather than through QDir,
+    // whose names are text: a name that is not UTF-8 would not survive the
+    // trip back to a path. Only visible regular files, or links to them, are
+    // listed; an entry that cannot be examined (a link loop, a file gone in
+    // the meantime) is left out, and an unreadable directory lists nothing.
+    std::vector<FileEntry> entries;
+    std::error_code error;
+    const std::filesystem::path directory(QFile::encodeName(path_).toStdString());
+    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+        const std::string bytes = it->path().filename().native();
+        if (bytes.empty() || bytes.front() == '.')
+            continue;
+        std::error_code statusError;
+        if (!std::filesystem::is_regular_file(it->status(statusError)))
+            continue;
+        FileEntry entry{QByteArray(bytes.data(), qsizetype(bytes.size())), {}};
+        entry.shown = readableName(entry.bytes);
+        if (matches(entry.shown))
+            entries.push_back(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end(), [](const FileEntry &left, const FileEntry &right) {
+        const int folded = QString::compare(left.shown, right.shown, Qt::CaseInsensitive);
+        if (folded != 0)
+            return folded < 0;
+        const int exact = QString::compare(left.shown, right.shown, Qt::CaseSensitive);
+        return exact != 0 ? exact < 0 : left.bytes < right.bytes;
+    });
+    // Added in one insertion, so that a directory of many thousand files
+    // costs the view one update rather than one per file.
+    QStringList shown;
+    shown.reserve(qsizetype(entries.size()));
+    for (const FileEntry &entry : entries)
+        shown.append(entry.shown);
+    list_->addItems(shown);
+    for (std::size_t row = 0; row < entries.size(); ++row)
+        list_->item(int(row))->setData(kNameBytesRole, entries[row].bytes);
+}
+
+QByteArray FileList::fileNameBytes() const
+{
+    const QList<QListWidgetItem *> selected = list_->selectedItems();
+    return selected.isEmpty() ? QByteArray() : selected.first()->data(kNameBytesRole).toByteArray();
 }
 
 bool FileList::eventFilter(QObject *watched, QEvent *event)

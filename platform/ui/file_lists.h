@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QWidget>
 
 class QEvent;
 class QListWidget;
 class QListWidgetItem;
+class QStyledItemDelegate;
 
 // The two lists through which the user picks a figure file: a directory list
 // that walks the directory tree and a file list that shows the files of one
@@ -47,6 +49,7 @@ private:
     void open(const QListWidgetItem *item);
 
     QListWidget *list_ = nullptr;
+    QStyledItemDelegate *delegate_ = nullptr;
     QString path_;
 };
 
@@ -54,7 +57,10 @@ private:
 // pattern. The pattern is one or more wildcards separated by ";" ("*.txt;*.dat"),
 // with "*", "?" and "[...]" as on a Linux shell, matched without regard to case
 // so that FIG.TXT is offered along with fig.txt. An empty pattern matches every
-// name. Directories, broken links, devices, pipes and sockets are not listed.
+// name. Directories, broken links, link loops, devices, pipes and sockets are
+// not listed. A name is shown as UTF-8 text, with a replacement character for
+// each byte that is not UTF-8 and for each control character; the list keeps
+// the name's bytes, so such a file is still opened by its real name.
 //
 // doubleClicked() is emitted when the user double-clicks a file or presses
 // Enter on the selected one; fileName() then names it.
@@ -77,6 +83,10 @@ public:
     // The selected file's name without its directory; empty when no file is
     // selected. Listing a directory again clears the selection.
     QString fileName() const;
+    // The selected file's name as the file system spells it, which may be
+    // bytes that are no text (fileName() shows them readably); empty when no
+    // file is selected.
+    QByteArray fileNameBytes() const;
 
 signals:
     void doubleClicked();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 
 namespace dedurovaz {
 
@@ -30,6 +31,36 @@ bool isUserInput(QEvent::Type type)
     }
 }
 
+// How much of the hold's room an event may still take.
+enum class Room { Continuous, Ordinary, Release };
+
+Room roomFor(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchUpdate:
+    case QEvent::TabletMove:
+        return Room::Continuous;
+    case QEvent::KeyPress:
+        return static_cast<const QKeyEvent *>(event)->isAutoRepeat() ? Room::Continuous : Room::Ordinary;
+    case QEvent::KeyRelease:
+        return static_cast<const QKeyEvent *>(event)->isAutoRepeat() ? Room::Continuous : Room::Release;
+    case QEvent::MouseButtonRelease:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletRelease:
+        return Room::Release;
+    default:
+        return Room::Ordinary;
+    }
+}
+
+bool isMerged(QEvent::Type type)
+{
+    return type == QEvent::MouseMove || type == QEvent::TabletMove;
+}
+
 } // namespace
 
 InputHold::InputHold(QObject *parent) : QObject(parent) {}
@@ -45,6 +76,7 @@ void InputHold::engage()
         return;
     QCoreApplication::instance()->installEventFilter(this);
     engaged_ = true;
+    dropped_ = 0;
 }
 
 void InputHold::release()
@@ -80,11 +112,28 @@ bool InputHold::eventFilter(QObject *watched, QEvent *event)
     // widgets, so holding it at the windows holds all of it exactly once.
     if (!engaged_ || !watched->isWindowType() || !isUserInput(event->type()))
         return QObject::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseMove && !held_.empty() && held_.back().receiver == watched &&
-        held_.back().event->type() == QEvent::MouseMove)
+    if (isMerged(event->type()) && !held_.empty() && held_.back().receiver == watched &&
+        held_.back().event->type() == event->type()) {
         held_.back().event.reset(event->clone());
+        return true;
+    }
+    int limit = kHeldCeiling;
+    switch (roomFor(event)) {
+    case Room::Continuous:
+        limit = kContinuousLimit;
+        break;
+    case Room::Ordinary:
+        limit = kHeldLimit;
+        break;
+    case Room::Release:
+        break;
+    }
+    if (heldCount() >= limit)
+        ++dropped_;
     else
         held_.push_back(Held{watched, std::unique_ptr<QEvent>(event->clone())});
+    // A dropped event is still taken out of delivery: it belongs to the time
+    // the program was busy.
     return true;
 }
 

@@ -22,6 +22,10 @@ class InputHold : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr int kContinuousLimit = 1024;
+    static constexpr int kHeldLimit = 4096;
+    static constexpr int kHeldCeiling = kHeldLimit + 1024;
+
     explicit InputHold(QObject *parent = nullptr);
     ~InputHold() override;
 
@@ -32,6 +36,8 @@ public:
 
     bool engaged() const { return engaged_; }
     int heldCount() const { return static_cast<int>(held_.size()); }
+    // The input events left out since the hold was engaged.
+    int droppedCount() const { return dropped_; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -46,6 +52,7 @@ private:
 
     bool engaged_ = false;
     std::vector<Held> held_;
+    int dropped_ = 0;
 };
 
 } // namespace dedurovaz

@@ -131,6 +131,45 @@ TEST_F(CountEntryTest, EveryEntryOfTheRunTimeIsTestedAtOnce)
     }
 }
 
+// Text pasted as a hostile user might: the boxes keep their first three
+// characters, and only plain digits "0" to "9" count as a number.
+TEST_F(CountEntryTest, PastedLongAndForeignTextIsCutAndTested)
+{
+    struct Case {
+        const char *name;
+        QString pasted;
+        const char *countMessage;
+        const char *countText;
+        const char *timeMessage;
+        const char *timeText;
+    };
+    const Case cases[] = {
+        {"1,000 digits", QString(1000, QLatin1Char('1')), kNoMore, "1", nullptr, "111"},
+        {"1,000 letters", QString(1000, QLatin1Char('q')), kPositive, "1", kTime, "5"},
+        {"Arabic-Indic digits", QString::fromUtf8("\xd9\xa2\xd9\xa5"), kPositive, "1", kTime, "5"},
+        {"Devanagari digit", QString::fromUtf8("\xe0\xa5\xaa"), kPositive, "1", kTime, "5"},
+        {"fullwidth digits", QString::fromUtf8("\xef\xbc\x91\xef\xbc\x92"), kPositive, "1", kTime, "5"},
+        {"control characters", QStringLiteral("\x01\x02\x7f"), kPositive, "1", kTime, "5"},
+        {"a NUL before a digit", QString(QChar(0)) + QStringLiteral("7"), kPositive, "1", kTime, "5"},
+        {"a digit, then 999 NULs", QStringLiteral("7") + QString(999, QChar(0)), kPositive, "1", kTime, "5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        vsNumFigs().setValue(4);
+        prepare(txtNumfigs());
+        paste(txtNumfigs(), c.pasted);
+        const QString countEntered = c.pasted.left(3);
+        expectOutcome(txtNumfigs(), countEntered, c.countMessage);
+        EXPECT_EQ(txtNumfigs().text(), c.countText);
+
+        txtRunTime().setText("8");
+        prepare(txtRunTime());
+        paste(txtRunTime(), c.pasted);
+        expectOutcome(txtRunTime(), countEntered, c.timeMessage);
+        EXPECT_EQ(txtRunTime().text(), c.timeText);
+    }
+}
+
 TEST_F(CountEntryTest, ScrollBarWritesItsValueIntoTheCountBox)
 {
     QSignalSpy changes(&txtNumfigs(), &QLineEdit::textChanged);

@@ -10,9 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <array>
 #include <functional>
 #include <iostream>
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "platform/runtime/numeric.h"
+#include "tests/support/bytes_read.h"
 #include "tests/support/recording_messages.h"
 
 // Lets GoogleTest print texts and lists of texts readably.
@@ -388,6 +393,184 @@ TEST_F(FigureFileChooserTest, ADirectoryWithoutReadPermissionCannotBeOpened)
     selectAndDoubleClick(QStringLiteral("outside.txt"));
     expectRows({{"3", "300", "200", "80"}});
     EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(FigureFileChooserTest, AFileWhoseNameIsNotUtf8LoadsByItsRealName)
+{
+    // Two names that render alike: each must load its own file.
+    const QByteArray directory = QFile::encodeName(fixtures.path());
+    const std::pair<QByteArray, const char *> files[] = {
+        {QByteArray("caf\xe9.txt"), "5,100,120,40\n"},
+        {QByteArray("caf\xe8.txt"), "3,300,200,80\n"},
+    };
+    for (const auto &[name, content] : files) {
+        const int descriptor = ::open((directory + '/' + name).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(descriptor, 0);
+        const auto length = static_cast<ssize_t>(std::strlen(content));
+        ASSERT_EQ(::write(descriptor, content, std::size_t(length)), length);
+        ::close(descriptor);
+    }
+    count = 1;
+    showListsIn(fixtures.path());
+    QListWidget *view = viewOf(chooser.fFiles());
+    ASSERT_EQ(view->count(), 2);
+    const Row expected[] = {{"3", "300", "200", "80"}, {"5", "100", "120", "40"}};
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, windowPointOf(view, view->item(row)));
+        EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('|')).toStdString();
+        // The list sorts the two by their bytes: \xe8 before \xe9.
+        expectRows({expected[row]});
+    }
+}
+
+// Files no figure file should be, each loaded through the lists as the user
+// would: the load ends at once with the failure message, reading no more
+// than the start of the file, and the rows before the fault keep their
+// values. The large files are sparse, or written once, so the test stays
+// quick.
+TEST_F(FigureFileChooserTest, HostileFilesFailQuicklyAndLeaveTheRowsAlone)
+{
+    constexpr qint64 kGigabyte = qint64{1} << 30;
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append(char((i * 167 + 13) % 256));
+    struct Case {
+        const char *name;
+        QByteArray content;
+        qint64 size; // with NUL bytes after the content; 0 for none
+        std::vector<Row> rows;
+        const QString *message;
+    };
+    const Case cases[] = {
+        {"binary bytes", binary, 0, {}, &kUnknown},
+        {"1 GB of NUL bytes", QByteArray(), kGigabyte, {}, &kUnknown},
+        {"a record, then NUL bytes", QByteArray("5,100,120,40\n"), kGigabyte, {{"5", "100", "120", "40"}},
+         &kUnknown},
+        {"a single 50 MB number", QByteArray(50 << 20, '7'), 0, {}, &kUnknown},
+        {"a record, then 50 MB of letters", QByteArray("5,100,120,40\n") + QByteArray(50 << 20, 'x'), 0,
+         {{"5", "100", "120", "40"}}, &kUnknown},
+        {"Arabic-Indic digits", QByteArray("\xd9\xa5,\xd9\xa1\xd9\xa0\xd9\xa0,1,1\n"), 0, {}, &kUnknown},
+        {"a byte order mark of UTF-16", QByteArray("\xff\xfe" "5\0,\0" "1\0"), 0, {}, &kUnknown},
+    };
+    count = 3;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &row : boxes) {
+            for (QLineEdit *box : row)
+                box->setText(kUntouched);
+        }
+        messages.texts.clear();
+        const QString path = write(QStringLiteral("hostile.txt"), c.content);
+        if (c.size > 0) {
+            ASSERT_TRUE(QFile::resize(path, c.size));
+        }
+        const long long before = testing::bytesReadSoFar();
+        load(QStringLiteral("hostile.txt"));
+        if (before >= 0) {
+            EXPECT_LT(testing::bytesReadSoFar() - before, 256 * 1024) << "the load read on into the file";
+        }
+        expectRows(c.rows);
+        EXPECT_EQ(messages.texts, QStringList{*c.message});
+        ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
+// The file the user double-clicks is no longer the one that was listed. The
+// load must fail with a message, never wait: a FIFO in particular blocks a
+// plain open for reading until a writer comes.
+TEST_F(FigureFileChooserTest, AFileReplacedAfterListingFailsWithoutWaiting)
+{
+    struct Case {
+        const char *name;
+        std::function<bool(const QByteArray &path)> replace;
+    };
+    const Case cases[] = {
+        {"by a FIFO", [](const QByteArray &path) { return ::mkfifo(path.constData(), 0600) == 0; }},
+        {"by a link to itself", [](const QByteArray &path) { return ::symlink(path.constData(), path.constData()) == 0; }},
+        {"by a link to a missing file", [](const QByteArray &path) { return ::symlink("missing.txt", path.constData()) == 0; }},
+        {"by a directory", [](const QByteArray &path) { return ::mkdir(path.constData(), 0700) == 0; }},
+    };
+    count = 2;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.texts.clear();
+        const QString path = write(QStringLiteral("replaced.txt"), "5,100,120,40\n");
+        showListsIn(fixtures.path());
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(c.replace(QFile::encodeName(path)));
+        selectAndDoubleClick(QStringLiteral("replaced.txt"));
+        expectRows({});
+        EXPECT_EQ(messages.texts, QStringList{kUnknown});
+        ::unlink(QFile::encodeName(path).constData());
+        ::rmdir(QFile::encodeName(path).constData());
+    }
+}
+
+// What a directory may hold besides figure files: a FIFO, a link loop, a
+// dangling link, a directory named like a file. None is offered.
+TEST_F(FigureFileChooserTest, OnlyRegularFilesAreOffered)
+{
+    const QByteArray directory = QFile::encodeName(fixtures.path());
+    write(QStringLiteral("good.txt"), "5,100,120,40\n");
+    ASSERT_EQ(::mkfifo((directory + "/pipe.txt").constData(), 0600), 0);
+    ASSERT_EQ(::symlink((directory + "/loop.txt").constData(), (directory + "/loop.txt").constData()), 0);
+    ASSERT_EQ(::symlink("a.txt", (directory + "/b.txt").constData()), 0);
+    ASSERT_EQ(::symlink("b.txt", (directory + "/a.txt").constData()), 0);
+    ASSERT_EQ(::symlink("nowhere.txt", (directory + "/dangling.dat").constData()), 0);
+    ASSERT_TRUE(QDir(fixtures.path()).mkdir(QStringLiteral("folder.txt")));
+    showListsIn(fixtures.path());
+    const QListWidget *view = viewOf(chooser.fFiles());
+    ASSERT_EQ(view->count(), 1);
+    EXPECT_EQ(view->item(0)->text(), QStringLiteral("good.txt"));
+}
+
+// Names that are legal but awkward: each file is listed and loads.
+TEST_F(FigureFileChooserTest, AwkwardNamesLoad)
+{
+    const QString longest = QString(251, QLatin1Char('n')) + QStringLiteral(".txt"); // 255 bytes
+    const QString replacement(QChar::ReplacementCharacter);
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"255 bytes, the longest a name can be", QFile::encodeName(longest), longest},
+        {"a line end", QByteArray("first\nsecond.txt"), QStringLiteral("first") + replacement + QStringLiteral("second.txt")},
+        {"a tab and blanks", QByteArray(" \tspaced out .dat"), QStringLiteral(" ") + replacement + QStringLiteral("spaced out .dat")},
+        {"a leading dash", QByteArray("-rf.txt"), QStringLiteral("-rf.txt")},
+        {"Arabic and a right-to-left mark", QByteArray("\xd8\xb4\xd9\x83\xd9\x84\xe2\x80\x8f.txt"),
+         QString::fromUtf8("\xd8\xb4\xd9\x83\xd9\x84\xe2\x80\x8f.txt")},
+    };
+    count = 1;
+    const QByteArray directory = QFile::encodeName(fixtures.path());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &row : boxes) {
+            for (QLineEdit *box : row)
+                box->setText(kUntouched);
+        }
+        const QByteArray path = directory + '/' + c.bytes;
+        const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(descriptor, 0) << path.toStdString();
+        ASSERT_EQ(::write(descriptor, "7,70,80,30\n", 11), 11);
+        ::close(descriptor);
+        showListsIn(fixtures.path());
+        // A long name's entry reaches past the list: aim at its visible part.
+        QListWidget *view = viewOf(chooser.fFiles());
+        QListWidgetItem *item = itemNamed(chooser.fFiles(), c.shown);
+        ASSERT_NE(item, nullptr);
+        view->scrollToItem(item);
+        const QPoint where = view->viewport()->mapTo(
+            &window, view->visualItemRect(item).intersected(view->viewport()->rect()).center());
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, where);
+        ASSERT_EQ(chooser.fFiles()->fileName(), c.shown);
+        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, where);
+        expectRows({{"7", "70", "80", "30"}});
+        EXPECT_TRUE(messages.texts.isEmpty());
+        ::unlink(path.constData());
+    }
 }
 
 // The sample files shipped with the program load whole and would pass the

@@ -300,5 +300,53 @@ TEST_F(ManualTableTest, AFileLoadedInTheWindowIsCheckedAtTheNextRun)
     EXPECT_TRUE(fFiles.isHidden()) << "the lists come back only through the load button";
 }
 
+// Text pasted into every box of a row, as a hostile user might: the boxes
+// keep their first three characters, and what is not plain digits gets its
+// message and default when the run starts.
+TEST_F(ManualTableTest, PastedTextInEveryBoxIsCutAndChecked)
+{
+    const QString points = "Number of points must be at least 3.  Setting to 3";
+    const QString pointsCapped = "Number of points must be at most 30.  Setting to 30";
+    const QString xNotDigits = "X must be on screen.  Setting to 100";
+    const QString xBeyond = "X must be on screen. Setting to 100";
+    const QString yNotDigits = "Y must be on screen.  Setting to 100";
+    const QString yBeyond = "Y must be on screen. Setting to 100";
+    const QString radius = "Radius must be nonnegative. Setting to 50";
+    const QStringList allFour{points, xNotDigits, yNotDigits, radius};
+    struct Case {
+        const char *name;
+        QString pasted;
+        QStringList messages;
+        Row after;
+    };
+    // The offscreen screen is 800 x 600: 999 lies beyond it, 444 on it.
+    const Case cases[] = {
+        {"1,000 digits", QString(1000, QLatin1Char('4')), {pointsCapped}, {"30", "444", "444", "444"}},
+        {"1,000 digits beyond the surface", QString(1000, QLatin1Char('9')), {pointsCapped, xBeyond, yBeyond},
+         {"30", "100", "100", "999"}},
+        {"1,000 letters", QString(1000, QLatin1Char('z')), allFour, {"3", "100", "100", "50"}},
+        {"Arabic-Indic digits", QString::fromUtf8("\xd9\xa5\xd9\xa0"), allFour, {"3", "100", "100", "50"}},
+        {"fullwidth digits", QString::fromUtf8("\xef\xbc\x95"), allFour, {"3", "100", "100", "50"}},
+        {"control characters", QStringLiteral("\x01\x7f") + QChar(0), allFour, {"3", "100", "100", "50"}},
+        {"digits behind a control character", QStringLiteral("\x1b") + QStringLiteral("12"), allFour,
+         {"3", "100", "100", "50"}},
+    };
+    txtRunTime().setText("1");
+    chooseManual();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        for (QLineEdit *box : {&table().txtPts().at(0), &table().txtX().at(0), &table().txtY().at(0),
+                               &table().txtRad().at(0)}) {
+            paste(*box, c.pasted);
+            EXPECT_LE(box->text().size(), 3);
+        }
+        click(cmdStart());
+        EXPECT_EQ(messages.texts, c.messages);
+        click(cmdStart());
+        EXPECT_EQ(row(0), c.after);
+    }
+}
+
 } // namespace
 } // namespace dedurovaz

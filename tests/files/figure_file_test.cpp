@@ -1,9 +1,12 @@
 #include "files/figure_file.h"
 
+#include "tests/support/bytes_read.h"
 #include "tests/support/temp_directory.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -42,6 +45,10 @@ const LoadCase kLoadCases[] = {
     {"empty file", "", 5, LoadOutcome::Complete, {}, {}},
     {"only line ends", "\r\n\r\n", 5, LoadOutcome::Complete, {}, {}},
     {"a record of two values", "5,100,120,40\n3,300\n", 5, LoadOutcome::TooFewRecords, {kPentagon},
+     ErrorNumber::InputPastEnd},
+    {"a record of three values", "5,100,120,40\n3,300,200\n", 5, LoadOutcome::TooFewRecords, {kPentagon},
+     ErrorNumber::InputPastEnd},
+    {"a record of one value", "5,100,120,40\n3", 5, LoadOutcome::TooFewRecords, {kPentagon},
      ErrorNumber::InputPastEnd},
     {"a letter after one record", "5,100,120,40\n3,a,200,80\n", 5, LoadOutcome::Failed, {kPentagon},
      ErrorNumber::TypeMismatch},
@@ -118,6 +125,87 @@ TEST(FigureFile, AFailedLoadLeavesNothingBehindForTheNext)
     const auto good = directory.write("good.txt", kExample);
     EXPECT_EQ(readFigureFile(bad, 2).outcome, LoadOutcome::Failed);
     const LoadResult result = readFigureFile(good, 2);
+    EXPECT_EQ(result.outcome, LoadOutcome::Complete);
+    EXPECT_EQ(result.records, (std::vector<FigureRecord>{kPentagon, kTriangle}));
+}
+
+// Files far larger than any figure file: a load reads the records it needs
+// and gives up on a bad value where it starts, so it reads a few kilobytes
+// of each. The large ones are sparse (their holes read as NUL bytes), so
+// they take no disk.
+TEST(FigureFile, ReadsOnlyWhatTheRecordsNeed)
+{
+    const long long before = testing::bytesReadSoFar();
+    if (before < 0)
+        GTEST_SKIP() << "this system does not count the bytes a process reads";
+    TempDirectory directory;
+    constexpr std::uintmax_t kGigabyte = std::uintmax_t{1} << 30;
+    struct Case {
+        const char *name;
+        std::string head;
+        std::uintmax_t size; // the file's size, NUL bytes after the head
+        int count;
+        LoadOutcome outcome;
+        std::vector<FigureRecord> records;
+    };
+    const Case cases[] = {
+        {"1 GB of NUL bytes", "", kGigabyte, 30, LoadOutcome::Failed, {}},
+        {"two records, then NUL bytes", kExample, kGigabyte, 2, LoadOutcome::Complete, {kPentagon, kTriangle}},
+        {"a record, then 16 MB of digits", "5,100,120,40," + std::string(std::size_t{16} << 20, '9'),
+         (std::uintmax_t{16} << 20) + 13, 30, LoadOutcome::Failed, {kPentagon}},
+        {"16 MB of letters", std::string(std::size_t{16} << 20, 'x'), std::uintmax_t{16} << 20, 30,
+         LoadOutcome::Failed, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = directory.write("large.txt", c.head);
+        std::filesystem::resize_file(file, c.size);
+        const long long start = testing::bytesReadSoFar();
+        const LoadResult result = readFigureFile(file, c.count);
+        EXPECT_LT(testing::bytesReadSoFar() - start, 64 * 1024);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.records, c.records);
+        std::filesystem::remove(file);
+    }
+}
+
+// The two things a load would otherwise read on through: a run of
+// separators (which counts as one) and leading zeros (which may still end in
+// a valid value). A load reads no more than the first kFigureFileReadLimit
+// bytes of any file.
+TEST(FigureFile, ReadsNoFurtherThanTheLimit)
+{
+    const long long before = testing::bytesReadSoFar();
+    if (before < 0)
+        GTEST_SKIP() << "this system does not count the bytes a process reads";
+    TempDirectory directory;
+    const std::size_t size = kFigureFileReadLimit + (std::size_t{1} << 20);
+    struct Case {
+        const char *name;
+        std::string content;
+        std::vector<FigureRecord> records;
+    };
+    const Case cases[] = {
+        {"a record, then blanks", "5,100,120,40\n" + std::string(size, ' '), {kPentagon}},
+        {"a record, then line ends and a record", "5,100,120,40" + std::string(size, '\n') + "3,300,200,80",
+         {kPentagon}},
+        {"leading zeros", std::string(size, '0') + "5,1,1,1", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = directory.write("large.txt", c.content);
+        const long long start = testing::bytesReadSoFar();
+        const LoadResult result = readFigureFile(file, 30);
+        EXPECT_LE(testing::bytesReadSoFar() - start, static_cast<long long>(kFigureFileReadLimit) + 4096);
+        EXPECT_EQ(result.outcome, LoadOutcome::Failed);
+        EXPECT_EQ(result.error, ErrorNumber::Overflow);
+        EXPECT_EQ(result.records, c.records);
+        std::filesystem::remove(file);
+    }
+
+    // Within the limit, separators of any length still count as one.
+    const auto file = directory.write("spaced.txt", "5,100,120,40" + std::string(kFigureFileReadLimit / 2, ' ') + "3,300,200,80");
+    const LoadResult result = readFigureFile(file, 30);
     EXPECT_EQ(result.outcome, LoadOutcome::Complete);
     EXPECT_EQ(result.records, (std::vector<FigureRecord>{kPentagon, kTriangle}));
 }

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to SequentialInput and checks every read against a
 // plain reference reading of the same bytes: the same values, the same error
 // numbers, the end where the reference ends, and never more of the input
-// consumed than the values read so far need plus one buffer. A crash, a hang
+// consumed than the values read so far need plus one buffer: a bad value is
+// given up at the byte that shows it bad, not read to its end. A crash, a hang
 // or a disagreement stops the fuzzer.
 
 #include "platform/runtime/runtime_error.h"
@@ -62,7 +63,9 @@ private:
 struct Expected {
     std::optional<std::int16_t> value;
     ErrorNumber error{};
-    std::size_t end = 0; // offset just past the value
+    // The offset just past the byte that decided the read: the value's last
+    // byte, or the byte that showed it bad.
+    std::size_t decided = 0;
 };
 
 bool isSeparator(char c)
@@ -70,24 +73,31 @@ bool isSeparator(char c)
     return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-Expected judge(const std::string &token, std::size_t end)
+// Judges the value that starts at `start` of `text`, as plainly as it can be
+// said: an optional sign, then digits; it is bad at the first byte that is no
+// digit or that takes the magnitude above 32768.
+Expected judge(const std::string &text, std::size_t start)
 {
-    std::size_t digitsFrom = !token.empty() && (token[0] == '-' || token[0] == '+') ? 1 : 0;
-    if (digitsFrom == token.size() ||
-        !std::all_of(token.begin() + static_cast<std::ptrdiff_t>(digitsFrom), token.end(),
-                     [](char c) { return c >= '0' && c <= '9'; }))
-        return {std::nullopt, ErrorNumber::TypeMismatch, end};
-    const std::size_t firstSignificant = token.find_first_not_of('0', digitsFrom);
-    const std::string digits =
-        firstSignificant == std::string::npos ? std::string("0") : token.substr(firstSignificant);
-    if (digits.size() > 5)
-        return {std::nullopt, ErrorNumber::Overflow, end};
-    long value = std::stol(digits);
-    if (token[0] == '-')
-        value = -value;
-    if (value < -32768 || value > 32767)
-        return {std::nullopt, ErrorNumber::Overflow, end};
-    return {static_cast<std::int16_t>(value), ErrorNumber{}, end};
+    std::size_t i = start;
+    bool negative = false;
+    if (text[i] == '-' || text[i] == '+')
+        negative = text[i++] == '-';
+    long magnitude = 0;
+    bool anyDigit = false;
+    for (; i < text.size() && !isSeparator(text[i]); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return {std::nullopt, ErrorNumber::TypeMismatch, i + 1};
+        anyDigit = true;
+        magnitude = magnitude * 10 + (text[i] - '0');
+        if (magnitude > 32768)
+            return {std::nullopt, ErrorNumber::Overflow, i + 1};
+    }
+    if (!anyDigit)
+        return {std::nullopt, ErrorNumber::TypeMismatch, i};
+    const long value = negative ? -magnitude : magnitude;
+    if (value > 32767)
+        return {std::nullopt, ErrorNumber::Overflow, i};
+    return {static_cast<std::int16_t>(value), ErrorNumber{}, i};
 }
 
 std::vector<Expected> reference(const std::string &text)
@@ -99,10 +109,9 @@ std::vector<Expected> reference(const std::string &text)
             ++i;
             continue;
         }
-        const std::size_t start = i;
+        values.push_back(judge(text, i));
         while (i < text.size() && !isSeparator(text[i]))
             ++i;
-        values.push_back(judge(text.substr(start, i - start), i));
     }
     return values;
 }
@@ -134,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         check(value == expected.value, "a different value");
         check(error == expected.error, "a different error number");
-        check(buffer.consumed() <= expected.end + bufferSize, "read further ahead than one buffer");
+        check(buffer.consumed() <= expected.decided + bufferSize, "read further ahead than one buffer");
     }
     check(input.atEnd(), "not at the end after the last value");
     bool pastEnd = false;

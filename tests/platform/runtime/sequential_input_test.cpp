@@ -15,6 +15,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -127,6 +128,52 @@ private:
     bool tailGiven_ = false;
 };
 
+// Produces `count` copies of one byte followed by ",5", in blocks, and knows
+// how many bytes it has handed out: a huge bad value without a huge file.
+class RepeatedByteBuffer : public std::streambuf {
+public:
+    RepeatedByteBuffer(std::string head, char filler, std::size_t count) : head_(std::move(head)), remaining_(count)
+    {
+        std::memset(block_, filler, sizeof block_);
+    }
+
+    std::size_t handedOut() const { return handedOut_ - static_cast<std::size_t>(egptr() - gptr()); }
+
+protected:
+    int_type underflow() override
+    {
+        char *begin = nullptr;
+        std::size_t size = 0;
+        if (!head_.empty() && !headGiven_) {
+            headGiven_ = true;
+            begin = head_.data();
+            size = head_.size();
+        } else if (remaining_ > 0) {
+            size = std::min(remaining_, sizeof block_);
+            remaining_ -= size;
+            begin = block_;
+        } else if (!tailGiven_) {
+            tailGiven_ = true;
+            begin = tail_;
+            size = 2;
+        } else {
+            return traits_type::eof();
+        }
+        setg(begin, begin, begin + size);
+        handedOut_ += size;
+        return traits_type::to_int_type(*begin);
+    }
+
+private:
+    std::string head_;
+    char block_[65536];
+    char tail_[2] = {',', '5'};
+    std::size_t remaining_;
+    std::size_t handedOut_ = 0;
+    bool headGiven_ = false;
+    bool tailGiven_ = false;
+};
+
 // Gives a few bytes and then fails like a broken disk.
 class FailingBuffer : public std::streambuf {
 protected:
@@ -170,7 +217,9 @@ const ReadCase kReadCases[] = {
     {"far out of range", "123456789012345678901234567890", {}, ErrorNumber::Overflow},
     {"a letter after digits", "4,12a", {4}, ErrorNumber::TypeMismatch},
     {"a letter first", "a12", {}, ErrorNumber::TypeMismatch},
-    {"out of range and a letter", "99999x", {}, ErrorNumber::TypeMismatch},
+    // Out of range is known at the fifth digit, before the letter is seen.
+    {"out of range, then a letter", "99999x", {}, ErrorNumber::Overflow},
+    {"a letter, then out of range", "9x99999", {}, ErrorNumber::TypeMismatch},
     {"a lone sign", "-", {}, ErrorNumber::TypeMismatch},
     {"two signs", "--1", {}, ErrorNumber::TypeMismatch},
     {"a sign after digits", "1-2", {}, ErrorNumber::TypeMismatch},
@@ -240,6 +289,83 @@ TEST(SequentialInput, RejectedValueIsConsumedWhole)
     EXPECT_EQ(errorOf([&] { input.readInteger(); }), ErrorNumber::Overflow);
     EXPECT_EQ(input.readInteger(), -8);
     EXPECT_TRUE(input.atEnd());
+}
+
+TEST(SequentialInput, ABadValueIsRejectedAtTheFirstCharacterThatShowsIt)
+{
+    // Each value is 64 MB long; the read must give up within its first
+    // buffer, whatever follows, and the next read still continues after it.
+    constexpr std::size_t kLength = std::size_t{64} << 20;
+    struct Case {
+        const char *name;
+        const char *head;
+        char filler;
+        ErrorNumber expected;
+    };
+    const Case cases[] = {
+        {"NUL bytes", "", '\0', ErrorNumber::TypeMismatch},
+        {"letters", "", 'x', ErrorNumber::TypeMismatch},
+        {"digits then letters", "12", 'x', ErrorNumber::TypeMismatch},
+        {"a sign then signs", "-", '-', ErrorNumber::TypeMismatch},
+        {"digits past the range", "", '9', ErrorNumber::Overflow},
+        {"a negative number past the range", "-3276", '8', ErrorNumber::Overflow},
+        {"leading zeros then digits past the range", "0000000001", '1', ErrorNumber::Overflow},
+    };
+    constexpr std::size_t kBufferSize = 4096;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RepeatedByteBuffer buffer(c.head, c.filler, kLength);
+        std::istream stream(&buffer);
+        SequentialInput input(kBufferSize);
+        input.open(stream);
+        EXPECT_EQ(errorOf([&] { input.readInteger(); }), c.expected);
+        EXPECT_LE(buffer.handedOut(), kBufferSize + 16) << "the reader went on reading the bad value";
+        EXPECT_EQ(input.readInteger(), 5);
+        EXPECT_TRUE(input.atEnd());
+    }
+}
+
+TEST(SequentialInput, NothingIsReadBeyondTheReadLimit)
+{
+    // What a reader must otherwise read whole: a run of separators, and
+    // leading zeros, which may still belong to a valid value.
+    constexpr std::size_t kLimit = 64 * 1024;
+    struct Case {
+        const char *name;
+        std::string head;
+        char filler;
+        std::size_t count;
+        std::vector<int> values; // read before the limit is met
+        bool endTest;            // the limit is met by the end test, not a read
+    };
+    const Case cases[] = {
+        {"blanks", "1,2 ", ' ', std::size_t{1} << 20, {1, 2}, true},
+        {"line ends", "", '\n', std::size_t{1} << 20, {}, true},
+        {"leading zeros", "7,", '0', std::size_t{1} << 20, {7}, false},
+        {"everything within the limit", "1,2,", ' ', kLimit - 8, {1, 2, 5}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RepeatedByteBuffer buffer(c.head, c.filler, c.count);
+        std::istream stream(&buffer);
+        SequentialInput input(4096);
+        input.setReadLimit(kLimit);
+        input.open(stream);
+        for (int value : c.values) {
+            ASSERT_FALSE(input.atEnd());
+            EXPECT_EQ(input.readInteger(), value);
+        }
+        if (c.values.size() == 3) {
+            EXPECT_TRUE(input.atEnd());
+            continue;
+        }
+        if (c.endTest) {
+            EXPECT_EQ(errorOf([&] { input.atEnd(); }), ErrorNumber::Overflow);
+        } else {
+            EXPECT_EQ(errorOf([&] { input.readInteger(); }), ErrorNumber::Overflow);
+        }
+        EXPECT_LE(buffer.handedOut(), kLimit);
+    }
 }
 
 TEST(SequentialInput, HugeValueIsNotStored)

@@ -1,5 +1,7 @@
 #include "platform/ui/file_lists.h"
 
+#include "tests/support/pixel_count.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,10 +12,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iterator>
+
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -194,6 +200,54 @@ TEST_F(FileListsTest, FileListFollowsThePathAndRejectsWhatIsNoDirectory)
     EXPECT_TRUE(shownNames(files).isEmpty());
 }
 
+// Writes a file whose name is given as raw bytes, as the file system keeps it.
+void makeFileNamed(const QString &directory, const QByteArray &name)
+{
+    const QByteArray path = QFile::encodeName(directory) + '/' + name;
+    const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(descriptor, 0) << path.toStdString();
+    ASSERT_EQ(::write(descriptor, "1,2,3,4\n", 8), 8);
+    ::close(descriptor);
+}
+
+// Names are bytes on Linux: ones that are not UTF-8 (Latin-1 from an old
+// system, a cut multi-byte character) and ones with control characters are
+// listed under a readable rendering, and the list keeps the real bytes.
+TEST_F(FileListsTest, FileListShowsNamesThatAreNotUtf8AndKeepsTheirBytes)
+{
+    const QString odd = root + QStringLiteral("/odd");
+    ASSERT_TRUE(QDir().mkpath(odd));
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString shown;
+    };
+    const QString replacement(QChar::ReplacementCharacter);
+    const Case cases[] = {
+        {"Latin-1", QByteArray("caf\xe9.txt"), QStringLiteral("caf") + replacement + QStringLiteral(".txt")},
+        {"bytes that never start UTF-8", QByteArray("\xff\xfe.dat"), replacement + replacement + QStringLiteral(".dat")},
+        {"a cut multi-byte character", QByteArray("cut\xc3.txt"), QStringLiteral("cut") + replacement + QStringLiteral(".txt")},
+        {"a line end", QByteArray("two\nlines.txt"), QStringLiteral("two") + replacement + QStringLiteral("lines.txt")},
+        {"valid UTF-8", QByteArray("\xc3\xa9t\xc3\xa9.txt"), QStringLiteral("\u00e9t\u00e9.txt")},
+    };
+    for (const Case &c : cases)
+        makeFileNamed(odd, c.bytes);
+
+    FileList files;
+    files.setPattern(QStringLiteral("*.txt;*.dat"));
+    ASSERT_TRUE(files.setPath(odd));
+    show(files);
+    const QStringList shown = shownNames(files);
+    EXPECT_EQ(shown.size(), int(std::size(cases)));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(shown.contains(c.shown)) << c.shown.toStdString();
+        click(files, c.shown);
+        EXPECT_EQ(files.fileName(), c.shown);
+        EXPECT_EQ(files.fileNameBytes(), c.bytes);
+    }
+}
+
 TEST_F(FileListsTest, FileNameAndDoubleClickComeFromTheUser)
 {
     FileList files;
@@ -302,6 +356,48 @@ TEST_F(FileListsTest, UserWalksDownAndUpTheTree)
         EXPECT_TRUE(seen[0].first) << "changed() came after the action";
         EXPECT_EQ(seen[0].second, step.expectedPath);
         EXPECT_EQ(viewOf(directories)->currentItem()->data(Qt::UserRole).toString(), step.expectedPath);
+    }
+}
+
+// The directory list is narrow (137 pixels in the window), and each level of
+// the path is indented: however deep the open directory, its entry must
+// still start in the left half of the list, where its name can be read.
+TEST_F(FileListsTest, OpenDirectoryStaysInViewAtAnyDepth)
+{
+    QFont font;
+    font.setPointSizeF(9.75);
+    QString deepest = root + QStringLiteral("/deep");
+    ASSERT_TRUE(QDir().mkpath(deepest));
+    std::vector<QString> levels;
+    for (int level = 1; level <= 40; ++level) {
+        deepest += QStringLiteral("/level%1").arg(level);
+        levels.push_back(deepest);
+    }
+    ASSERT_TRUE(QDir().mkpath(deepest));
+
+    DirectoryList directories;
+    directories.setFont(font);
+    directories.resize(137, 114);
+    directories.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&directories));
+    QListWidget *view = viewOf(directories);
+    const QColor base = view->palette().color(QPalette::Base);
+    for (int depth : {1, 5, 9, 12, 20, 40}) {
+        SCOPED_TRACE("level " + std::to_string(depth));
+        ASSERT_TRUE(directories.setPath(levels[std::size_t(depth - 1)]));
+        QListWidgetItem *open = view->currentItem();
+        ASSERT_NE(open, nullptr);
+        ASSERT_EQ(open->text(), QStringLiteral("level%1").arg(depth));
+        const QImage shot = view->viewport()->grab().toImage();
+        const QRect row = view->visualItemRect(open).intersected(view->viewport()->rect());
+        ASSERT_FALSE(row.isEmpty()) << "the open directory is scrolled out of view";
+        int leftmost = -1;
+        for (int x = row.left(); x <= row.right() && leftmost < 0; ++x) {
+            if (pixelsOf(shot, QRect(x, row.top(), 1, row.height()), base) < row.height())
+                leftmost = x;
+        }
+        EXPECT_GE(leftmost, 0) << "nothing of the open directory's entry is drawn in the list";
+        EXPECT_LE(leftmost, view->viewport()->width() / 2);
     }
 }
 

@@ -1,9 +1,14 @@
 #include <QCloseEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "platform/ui/input_hold.h"
 
@@ -100,6 +105,71 @@ TEST_F(InputHoldTest, ReleaseSkipsAWindowThatIsGone)
     }
     hold.release();
     EXPECT_EQ(clicked.count(), 0);
+}
+
+// What a flood sends to the window between ordinary input: events that do
+// not follow one another in kind, so that no two can be merged.
+void sendFloodEvent(QWindow *window, int i)
+{
+    const QPointF where(20 + i % 50, 20);
+    if (i % 2 == 0) {
+        QMouseEvent move(QEvent::MouseMove, where, where, window->mapToGlobal(where), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+    } else {
+        QWheelEvent wheel(where, window->mapToGlobal(where), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window, &wheel);
+    }
+}
+
+TEST_F(InputHoldTest, AFloodIsBoundedAndOrdinaryInputSurvivesIt)
+{
+    auto *box = new QLineEdit(&window);
+    box->setGeometry(100, 10, 90, 30);
+    box->show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+
+    // A long first half of a run: a hundred thousand moves and wheel turns,
+    // with typing and a click among them.
+    const QString typed = QStringLiteral("The quick brown fox jumps over the lazy dog 0123456789");
+    InputHold hold;
+    hold.engage();
+    int next = 0;
+    for (const QChar character : typed) {
+        for (int i = 0; i < 1000; ++i)
+            sendFloodEvent(window.windowHandle(), next++);
+        QTest::keyClick(window.windowHandle(), character.toLatin1());
+    }
+    for (int i = 0; i < 45000; ++i)
+        sendFloodEvent(window.windowHandle(), next++);
+    clickThroughWindow();
+    EXPECT_LE(hold.heldCount(), InputHold::kHeldCeiling);
+    EXPECT_GT(hold.droppedCount(), 0);
+
+    hold.release();
+    EXPECT_EQ(box->text().toStdString(), typed.toStdString());
+    EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST_F(InputHoldTest, EvenClicksAreHeldOnlyUpToALimitAndNoButtonStaysDown)
+{
+    InputHold hold;
+    hold.engage();
+    for (int i = 0; i < InputHold::kHeldLimit; ++i)
+        clickThroughWindow();
+    EXPECT_LE(hold.heldCount(), InputHold::kHeldCeiling);
+    EXPECT_GT(hold.droppedCount(), 0);
+    hold.release();
+    EXPECT_GT(clicked.count(), 0);
+    // Every press let in kept its release.
+    EXPECT_FALSE(button->isDown());
+    // The next hold starts with nothing dropped.
+    hold.engage();
+    EXPECT_EQ(hold.droppedCount(), 0);
+    hold.drop();
 }
 
 } // namespace
