@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/main_window.h"
+#include "app/runtime_directory.h"
 #include "platform/runtime/clock.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/signal_closer.h"
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
 {
     if (const std::optional<int> status = dedurovaz::prepareStart(argc, argv))
         return *status;
+    const dedurovaz::PrivateRuntimeDirectory runtimeDirectory;
     QApplication application(argc, argv);
     dedurovaz::finishStart(application);
     dedurovaz::MessageBoxService messages;
