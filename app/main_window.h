@@ -27,18 +27,21 @@ class MessageService;
 // and the run cycle that the start button drives. A click on the start
 // button runs a whole animation inside its handler and the next one brings
 // the settings panel back. Every control carries its name in the layout as
-// its object name. Closing the window during a run ends the run at the next
+// its object name; the controls are made by load(), after the window's
+// first frame. Closing the window during a run ends the run at the next
 // frame and then the program; Ctrl+Q closes it as the close box does. Tab
-// and Shift+Tab go round the focus order of the layout, whatever is shown. Messages go through the given service and a
-// run's time through the given clocks, so that tests can drive both.
+// and Shift+Tab go round the focus order of the layout, whatever is shown.
+// Messages go through the given service and a run's time through the given
+// clocks, so that tests can drive both.
 class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
     MainWindow(MessageService &messages, TimeServices time, QWidget *parent = nullptr);
 
-    // The load of the window: maximised, shown, the title line printed and
-    // the scroll bar limited to 30.
+    // The load of the window: maximised and shown, then, once the bare
+    // surface has been painted, the title line printed, the controls made
+    // and the scroll bar limited to 30.
     void load();
 
     // Frames shown by the last run, for measuring the pacing.
