@@ -102,6 +102,15 @@ protected:
     MainWindow window{messages, time.services()};
 };
 
+// A window of a test's own, loaded, on a test time of its own.
+struct OwnWindow {
+    OwnWindow() { window.load(); }
+
+    RecordingMessages messages;
+    TestTime time;
+    MainWindow window{messages, time.services()};
+};
+
 // Calls check every 5 ms of a test time while a run goes on, until it
 // returns true.
 void whileRunning(TestTime &time, std::function<bool()> check)
@@ -237,10 +246,9 @@ TEST_F(MainWindowTest, ClosingTheWindowEndsTheRun)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingMessages caseMessages;
-        TestTime caseTime;
-        MainWindow caseWindow(caseMessages, caseTime.services());
-        caseWindow.load();
+        OwnWindow own;
+        MainWindow &caseWindow = own.window;
+        TestTime &caseTime = own.time;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&caseWindow));
         caseWindow.findChild<QLineEdit *>("txtRunTime")->setText(c.runTime);
         auto *bored = caseWindow.findChild<QPushButton *>("cmdBored");
@@ -450,10 +458,9 @@ TEST(MainWindowQuitKeyTest, CtrlQDoesWhatTheCloseBoxDoes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingMessages caseMessages;
-        TestTime caseTime;
-        MainWindow caseWindow(caseMessages, caseTime.services());
-        caseWindow.load();
+        OwnWindow own;
+        MainWindow &caseWindow = own.window;
+        TestTime &caseTime = own.time;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&caseWindow));
         caseWindow.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&caseWindow));
@@ -669,10 +676,8 @@ TEST(MainWindowThemeTest, RedButtonsKeepDarkTextUnderADarkTheme)
         dark.setColor(role, Qt::white);
     QApplication::setPalette(dark);
     {
-        RecordingMessages messages;
-        TestTime time;
-        MainWindow window(messages, time.services());
-        window.load();
+        OwnWindow own;
+        MainWindow &window = own.window;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         auto *bye = window.findChild<QPushButton *>("cmdBye");
         bye->show();
@@ -738,11 +743,11 @@ TEST(MainWindowHostileUse, ClosingInEveryPhaseEndsTheProgramCleanly)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingMessages messages;
-        TestTime time;
-        MainWindow window(messages, time.services());
+        OwnWindow own;
+        MainWindow &window = own.window;
+        TestTime &time = own.time;
+        RecordingMessages &messages = own.messages;
         SignalCloser closer;
-        window.load();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.findChild<QLineEdit *>("txtRunTime")->setText("4");
         auto *bored = window.findChild<QPushButton *>("cmdBored");
