@@ -8,30 +8,32 @@
 namespace dedurovaz {
 
 // The drawing surface held in memory: a QImage of 32-bit RGB pixels that the
-// canvas owns and that the window shows. Lines are rasterised straight into
-// the image's scanlines.
+// canvas owns and that the window shows. The program works in logical
+// pixels; the image holds devicePixelRatio device pixels to each of them
+// (and carries that ratio, so that QPainter draws text on it at device
+// resolution). Lines are rasterised straight into the image's scanlines by
+// the rule of platform/ui/line_raster.h: at ratio 1 each is the one-pixel
+// line of the nearest pixels between its rounded ends, at higher ratios a
+// band round(ratio) device pixels wide whose steps are device pixels.
 //
-// What a line sets, exactly:
-// - Each endpoint is rounded to the nearest whole pixel, a half going to the
-//   even neighbour (2.5 -> 2, 3.5 -> 4, -0.5 -> 0), as everywhere in the
-//   program. A line with a NaN or infinite coordinate is not drawn.
-// - Along the major axis (x when |dx| >= |dy|, otherwise y) every column from
-//   one endpoint to the other gets exactly one pixel: the one nearest to the
-//   ideal line through the two rounded endpoints. When the line passes exactly
-//   half-way between two pixels, the one with the smaller minor coordinate is
-//   taken (the upper one of a shallow line, the left one of a steep one).
-// - The pixels therefore depend only on the two endpoints, not on which one is
-//   given first, so an erase in the background colour removes exactly what
-//   the draw set. Both endpoints are drawn; a line whose endpoints round to
-//   the same pixel draws that pixel.
-// - Clipping to the surface is exact: the visible pixels are those of the
-//   whole line, and only they are visited, so a line far off the surface
-//   costs nothing. Coordinates beyond 2^60 pixels are first cut back to that
-//   range in floating point, where a float no longer resolves whole pixels.
+// The surface's memory is bounded: a side holds at most kMaxDeviceSide
+// device pixels (256 MiB for the whole image), whatever size is asked for.
+// The size the engine reads (scaleWidth, scaleHeight) is the bounded one, in
+// logical pixels, so figures bounce within what is drawn.
 class QImageCanvas final : public Canvas {
 public:
-    // A surface of the given size filled with the background colour.
-    QImageCanvas(QSize size, Colour backColor);
+    // The most device pixels on a side of the image: an 8K screen's width,
+    // and twice a 4K screen's.
+    static constexpr int kMaxDeviceSide = 8192;
+
+    // Which loop sets a line's pixels: the fast one, or the plain loop that
+    // sets one pixel at a time and tests each against the surface; both set
+    // the same pixels.
+    enum class Drawing { Fast, Plain };
+
+    // A surface of the given logical size filled with the background colour.
+    // A ratio that is not a positive number counts as 1.
+    QImageCanvas(QSize size, Colour backColor, double devicePixelRatio = 1.0);
 
     double scaleWidth() const override;
     double scaleHeight() const override;
@@ -43,16 +45,38 @@ public:
     // the pixels already there stay as they are.
     void setBackColor(Colour colour);
 
-    // A new size (negative sides count as 0). The old pixels stay at the top
-    // left; the area that was not there before gets the background colour.
+    // A new logical size (negative sides count as 0), bounded as above. The
+    // old pixels stay at the top left; the area that was not there before
+    // gets the background colour.
     void resize(QSize size);
 
+    // A new ratio (the window moved to another screen): the image is made
+    // again at the new resolution with the old picture scaled into it, pixel
+    // by nearest pixel, so that it keeps its colours.
+    void setDevicePixelRatio(double ratio);
+    double devicePixelRatio() const { return ratio_; }
+    // Device pixels across a line: round(ratio), at least 1.
+    int lineWeight() const { return weight_; }
+
+    // The logical size of the surface: the one asked for, within the bound.
+    QSize size() const { return size_; }
+
+    void setDrawing(Drawing drawing) { drawing_ = drawing; }
+
+    // The image in device pixels, carrying the ratio.
     const QImage &image() const { return image_; }
     // For drawing with QPainter (text) straight onto the surface.
     QImage &image() { return image_; }
 
 private:
+    void rebuild(QSize size, double ratio);
+
     Colour backColor_ = 0;
+    double ratio_ = 1.0;
+    int weight_ = 1;
+    Drawing drawing_ = Drawing::Fast;
+    QSize requested_;
+    QSize size_;
     QImage image_;
 };
 

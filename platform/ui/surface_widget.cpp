@@ -15,7 +15,7 @@ Colour toColour(const QColor &colour) { return rgb(colour.red(), colour.green(),
 } // namespace
 
 SurfaceWidget::SurfaceWidget(QWidget *parent)
-    : QWidget(parent), canvas_(QSize(1, 1), toColour(backColor_))
+    : QWidget(parent), canvas_(QSize(1, 1), toColour(backColor_), devicePixelRatioF())
 {
     // The image covers every pixel, so Qt need not fill the background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -59,15 +59,37 @@ void SurfaceWidget::present(const QRegion &changed)
 
 void SurfaceWidget::paintEvent(QPaintEvent *event)
 {
+    followDevicePixelRatio();
     QPainter painter(this);
-    for (const QRect &rect : event->region())
-        painter.drawImage(rect.topLeft(), canvas_.image(), rect);
+    const QRect drawn(QPoint(0, 0), canvas_.size());
+    const double ratio = canvas_.devicePixelRatio();
+    for (const QRect &rect : event->region()) {
+        const QRect part = rect.intersected(drawn);
+        if (!part.isEmpty()) {
+            // Device pixels of the image onto the same device pixels of the
+            // window: one to one at any ratio.
+            const QRectF source(part.x() * ratio, part.y() * ratio, part.width() * ratio,
+                                part.height() * ratio);
+            painter.drawImage(QRectF(part), canvas_.image(), source);
+        }
+    }
+    // Beyond the bounded surface the window shows the background.
+    for (const QRect &rect : event->region() - QRegion(drawn))
+        painter.fillRect(rect, backColor_);
 }
 
 void SurfaceWidget::resizeEvent(QResizeEvent *event)
 {
     canvas_.resize(event->size());
+    followDevicePixelRatio();
     QWidget::resizeEvent(event);
+}
+
+void SurfaceWidget::followDevicePixelRatio()
+{
+    const double ratio = devicePixelRatioF();
+    if (ratio != canvas_.devicePixelRatio())
+        canvas_.setDevicePixelRatio(ratio);
 }
 
 } // namespace dedurovaz
