@@ -245,6 +245,7 @@ LineSteps lineSteps(float x1f, float y1f, float x2f, float y2f, double ratio, in
             steps.minor = l.minor1;
             steps.twoRise = 0;
             steps.twoLength = 1;
+            steps.lastMinor = l.minor1;
             steps.wholeAcross = true;
         }
         return steps;
@@ -263,14 +264,18 @@ LineSteps lineSteps(float x1f, float y1f, float x2f, float y2f, double ratio, in
     steps.remainder = visible.remainder;
     steps.twoRise = 2 * l.rise;
     steps.twoLength = 2 * l.length;
-    const std::int64_t lastMinor = l.minor1 + l.sign * visible.qLast - across;
-    steps.wholeAcross = std::min(steps.minor, lastMinor) >= 0 && std::max(steps.minor, lastMinor) + across < minorSize;
+    steps.lastMinor = l.minor1 + l.sign * visible.qLast - across;
+    steps.wholeAcross = std::min(steps.minor, steps.lastMinor) >= 0
+        && std::max(steps.minor, steps.lastMinor) + across < minorSize;
     assert(steps.major >= 0 && steps.major + steps.count <= majorSize);
     return steps;
 }
 
-void drawStepsPlainly(const LineSteps &steps, QRgb *bits, std::ptrdiff_t stride, int width,
-                      int height, QRgb pixel)
+namespace {
+
+template <typename Pixel>
+void drawPlainly(const LineSteps &steps, Pixel *bits, std::ptrdiff_t stride, int width, int height,
+                 Pixel pixel)
 {
     std::int64_t major = steps.major;
     std::int64_t minor = steps.minor;
@@ -289,6 +294,20 @@ void drawStepsPlainly(const LineSteps &steps, QRgb *bits, std::ptrdiff_t stride,
             minor += steps.sign;
         }
     }
+}
+
+} // namespace
+
+void drawStepsPlainly(const LineSteps &steps, QRgb *bits, std::ptrdiff_t stride, int width,
+                      int height, QRgb pixel)
+{
+    drawPlainly(steps, bits, stride, width, height, pixel);
+}
+
+void drawStepsPlainly(const LineSteps &steps, std::uint8_t *bits, std::ptrdiff_t stride, int width,
+                      int height, std::uint8_t pixel)
+{
+    drawPlainly(steps, bits, stride, width, height, pixel);
 }
 
 } // namespace dedurovaz

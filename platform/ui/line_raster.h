@@ -60,6 +60,8 @@ struct LineSteps {
     std::int64_t remainder = 0;
     std::int64_t twoRise = 0;
     std::int64_t twoLength = 1;
+    // The base minor coordinate of the last visible step.
+    std::int64_t lastMinor = 0;
     // Every band pixel of every visible step is on the surface, so no test
     // is needed across the major axis.
     bool wholeAcross = false;
@@ -71,8 +73,11 @@ LineSteps lineSteps(float x1, float y1, float x2, float y2, double ratio, int we
                     int height);
 
 // Draws the steps one pixel at a time, testing each band pixel against the
-// surface: the plain drawing the fast one is compared with.
+// surface: the plain drawing the fast one is compared with, into 32-bit
+// pixels or into a plane of one-byte palette indices.
 void drawStepsPlainly(const LineSteps &steps, QRgb *bits, std::ptrdiff_t stride, int width,
                       int height, QRgb pixel);
+void drawStepsPlainly(const LineSteps &steps, std::uint8_t *bits, std::ptrdiff_t stride, int width,
+                      int height, std::uint8_t pixel);
 
 } // namespace dedurovaz

@@ -38,8 +38,8 @@ QSize boundedSize(QSize requested, double ratio)
 // branch: for most slopes it comes at no pattern a predictor could learn.
 // The loop is unrolled twice, and the offset it moves past the last pixel
 // is never used.
-template <bool kXMajor, int kWeight>
-void drawSteps(const LineSteps &steps, QRgb *bits, std::ptrdiff_t stride, QRgb pixel)
+template <bool kXMajor, int kWeight, typename Pixel>
+void drawSteps(const LineSteps &steps, Pixel *bits, std::ptrdiff_t stride, Pixel pixel)
 {
     const std::ptrdiff_t majorStep = kXMajor ? 1 : stride;
     const std::ptrdiff_t minorStride = kXMajor ? stride : 1;
@@ -75,14 +75,26 @@ void drawSteps(const LineSteps &steps, QRgb *bits, std::ptrdiff_t stride, QRgb p
         put();
 }
 
-template <bool kXMajor>
-void drawStepsOfWeight(const LineSteps &steps, QRgb *bits, std::ptrdiff_t stride, QRgb pixel)
+template <bool kXMajor, typename Pixel>
+void drawStepsOfWeight(const LineSteps &steps, Pixel *bits, std::ptrdiff_t stride, Pixel pixel)
 {
     switch (steps.weight) {
     case 1: drawSteps<kXMajor, 1>(steps, bits, stride, pixel); break;
     case 2: drawSteps<kXMajor, 2>(steps, bits, stride, pixel); break;
     default: drawSteps<kXMajor, 0>(steps, bits, stride, pixel); break;
     }
+}
+
+// The device pixels that a logical area covers, in part or whole.
+QRect deviceArea(const QRect &area, double ratio)
+{
+    if (area.isEmpty())
+        return QRect();
+    const int left = int(std::floor(area.left() * ratio));
+    const int top = int(std::floor(area.top() * ratio));
+    const int right = int(std::ceil((double(area.right()) + 1) * ratio)) - 1;
+    const int bottom = int(std::ceil((double(area.bottom()) + 1) * ratio)) - 1;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 } // namespace
@@ -93,8 +105,8 @@ QRgb pixelOf(Colour colour)
         | QRgb(blueOf(colour));
 }
 
-QImageCanvas::QImageCanvas(QSize size, Colour backColor, double devicePixelRatio)
-    : backColor_(backColor)
+QImageCanvas::QImageCanvas(QSize size, Colour backColor, double devicePixelRatio, Drawing drawing)
+    : backColor_(backColor), drawing_(drawing)
 {
     rebuild(size, devicePixelRatio);
     clear();
@@ -122,8 +134,13 @@ void QImageCanvas::setBackColor(Colour colour)
 
 void QImageCanvas::clear()
 {
-    if (!image_.isNull())
-        image_.fill(pixelOf(backColor_));
+    if (image_.isNull())
+        return;
+    image_.fill(pixelOf(backColor_));
+    std::fill(plane_.begin(), plane_.end(), std::uint8_t(0));
+    unsettled_ = QRect();
+    paletteSize_ = 1;
+    recentIndices_ = {};
 }
 
 void QImageCanvas::resize(QSize size)
@@ -138,6 +155,7 @@ void QImageCanvas::setDevicePixelRatio(double ratio)
 
 void QImageCanvas::rebuild(QSize size, double ratio)
 {
+    settleAll();
     ratio = saneRatio(ratio);
     requested_ = size.expandedTo(QSize(0, 0));
     const QSize bounded = boundedSize(requested_, ratio);
@@ -166,8 +184,45 @@ void QImageCanvas::rebuild(QSize size, double ratio)
             }
         }
     }
-    if (!image_.isNull())
-        image_.setDevicePixelRatio(ratio_);
+    if (image_.isNull()) {
+        plane_.clear();
+        plane_.shrink_to_fit();
+        return;
+    }
+    image_.setDevicePixelRatio(ratio_);
+    if (drawing_ == Drawing::Fast) {
+        plane_.assign(std::size_t(image_.width()) * std::size_t(image_.height()), 0);
+        plane_.shrink_to_fit();
+    }
+}
+
+std::uint8_t QImageCanvas::paletteIndex(Colour colour)
+{
+    for (int k = 0; k < 2; ++k)
+        if (recentIndices_[k] != 0 && recentColours_[k] == colour)
+            return recentIndices_[k];
+    const QRgb pixel = pixelOf(colour);
+    int index = 1;
+    while (index < paletteSize_ && palette_[index] != pixel)
+        ++index;
+    if (index == paletteSize_) {
+        if (paletteSize_ == int(palette_.size())) {
+            // Every index is taken: the plane goes into the image, and the
+            // palette starts again.
+            settleAll();
+            paletteSize_ = 1;
+            recentIndices_ = {};
+            index = 1;
+        }
+        palette_[index] = pixel;
+        ++paletteSize_;
+    }
+    // The older of the two recent colours gives way.
+    recentColours_[1] = recentColours_[0];
+    recentIndices_[1] = recentIndices_[0];
+    recentColours_[0] = colour;
+    recentIndices_[0] = std::uint8_t(index);
+    return std::uint8_t(index);
 }
 
 void QImageCanvas::line(float x1, float y1, float x2, float y2, Colour colour)
@@ -179,15 +234,89 @@ void QImageCanvas::line(float x1, float y1, float x2, float y2, Colour colour)
     const LineSteps steps = lineSteps(x1, y1, x2, y2, ratio_, weight_, width, height);
     if (steps.count == 0)
         return;
+    if (drawing_ == Drawing::Plain) {
+        auto *bits = reinterpret_cast<QRgb *>(image_.bits());
+        const std::ptrdiff_t stride = image_.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
+        drawStepsPlainly(steps, bits, stride, width, height, pixelOf(colour));
+        return;
+    }
+
+    const std::uint8_t index = paletteIndex(colour);
+    std::uint8_t *plane = plane_.data();
+    if (!steps.wholeAcross)
+        drawStepsPlainly(steps, plane, width, width, height, index);
+    else if (steps.xMajor)
+        drawStepsOfWeight<true>(steps, plane, width, index);
+    else
+        drawStepsOfWeight<false>(steps, plane, width, index);
+
+    const int majorLow = int(steps.major);
+    const int majorHigh = int(steps.major + steps.count - 1);
+    const int minorSize = steps.xMajor ? height : width;
+    const int minorLow = int(std::max<std::int64_t>(0, std::min(steps.minor, steps.lastMinor)));
+    const int minorHigh = int(std::min<std::int64_t>(minorSize - 1, std::max(steps.minor, steps.lastMinor) + weight_ - 1));
+    const QRect touched = steps.xMajor ? QRect(QPoint(majorLow, minorLow), QPoint(majorHigh, minorHigh))
+                                       : QRect(QPoint(minorLow, majorLow), QPoint(minorHigh, majorHigh));
+    unsettled_ |= touched;
+}
+
+void QImageCanvas::settle(const QRect &device) const
+{
+    const QRect area = device.intersected(unsettled_);
+    if (area.isEmpty())
+        return;
+    const int width = image_.width();
     auto *bits = reinterpret_cast<QRgb *>(image_.bits());
     const std::ptrdiff_t stride = image_.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
-    const QRgb pixel = pixelOf(colour);
-    if (drawing_ == Drawing::Plain || !steps.wholeAcross)
-        drawStepsPlainly(steps, bits, stride, width, height, pixel);
-    else if (steps.xMajor)
-        drawStepsOfWeight<true>(steps, bits, stride, pixel);
-    else
-        drawStepsOfWeight<false>(steps, bits, stride, pixel);
+    const int right = area.right() + 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        std::uint8_t *indices = plane_.data() + std::ptrdiff_t(y) * width;
+        QRgb *row = bits + std::ptrdiff_t(y) * stride;
+        int x = area.left();
+        while (x < right) {
+            // Eight indices at a time: most of the surface has none set.
+            if (x + 8 <= right) {
+                std::uint64_t eight = 0;
+                std::memcpy(&eight, indices + x, sizeof eight);
+                if (eight == 0) {
+                    x += 8;
+                    continue;
+                }
+            }
+            for (const int end = std::min(x + 8, right); x < end; ++x) {
+                if (const std::uint8_t index = indices[x]) {
+                    row[x] = palette_[index];
+                    indices[x] = 0;
+                }
+            }
+        }
+    }
+    if (area == unsettled_)
+        unsettled_ = QRect();
+}
+
+void QImageCanvas::settleAll() const
+{
+    if (!unsettled_.isEmpty())
+        settle(unsettled_);
+}
+
+const QImage &QImageCanvas::image() const
+{
+    settleAll();
+    return image_;
+}
+
+QImage &QImageCanvas::image()
+{
+    settleAll();
+    return image_;
+}
+
+const QImage &QImageCanvas::imageWithin(const QRect &area) const
+{
+    settle(deviceArea(area, ratio_));
+    return image_;
 }
 
 } // namespace dedurovaz

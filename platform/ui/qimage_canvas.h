@@ -3,7 +3,12 @@
 #include "platform/runtime/canvas.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
+
+#include <array>
+#include <cstdint>
+#include <vector>
 
 namespace dedurovaz {
 
@@ -11,29 +16,39 @@ namespace dedurovaz {
 // canvas owns and that the window shows. The program works in logical
 // pixels; the image holds devicePixelRatio device pixels to each of them
 // (and carries that ratio, so that QPainter draws text on it at device
-// resolution). Lines are rasterised straight into the image's scanlines by
-// the rule of platform/ui/line_raster.h: at ratio 1 each is the one-pixel
-// line of the nearest pixels between its rounded ends, at higher ratios a
-// band round(ratio) device pixels wide whose steps are device pixels.
+// resolution). Lines follow the rule of platform/ui/line_raster.h: at ratio
+// 1 each is the one-pixel line of the nearest pixels between its rounded
+// ends, at higher ratios a band round(ratio) device pixels wide whose steps
+// are device pixels.
+//
+// Lines are not drawn into the image itself but into a plane of one byte a
+// pixel, an index into a palette of the colours in use (a run uses a few
+// dozen), a quarter of the memory the lines' scattered writes must reach.
+// Index 0 means "as in the image". Reading the image brings it up to date:
+// image() everywhere, imageWithin() only over the part a repaint shows. The
+// pixels are exactly those that drawing each line straight into the image
+// one pixel at a time gives (Drawing::Plain does that).
 //
 // The surface's memory is bounded: a side holds at most kMaxDeviceSide
-// device pixels (256 MiB for the whole image), whatever size is asked for.
-// The size the engine reads (scaleWidth, scaleHeight) is the bounded one, in
-// logical pixels, so figures bounce within what is drawn.
+// device pixels (256 MiB for the image, 64 MiB for the plane), whatever size
+// is asked for. The size the engine reads (scaleWidth, scaleHeight) is the
+// bounded one, in logical pixels, so figures bounce within what is drawn.
 class QImageCanvas final : public Canvas {
 public:
     // The most device pixels on a side of the image: an 8K screen's width,
     // and twice a 4K screen's.
     static constexpr int kMaxDeviceSide = 8192;
 
-    // Which loop sets a line's pixels: the fast one, or the plain loop that
-    // sets one pixel at a time and tests each against the surface; both set
-    // the same pixels.
+    // How lines reach the image: through the palette plane with the fast
+    // loops, or straight into the image by the plain loop that sets one
+    // pixel at a time and tests each against the surface. Both give the
+    // same pixels.
     enum class Drawing { Fast, Plain };
 
     // A surface of the given logical size filled with the background colour.
     // A ratio that is not a positive number counts as 1.
-    QImageCanvas(QSize size, Colour backColor, double devicePixelRatio = 1.0);
+    QImageCanvas(QSize size, Colour backColor, double devicePixelRatio = 1.0,
+                 Drawing drawing = Drawing::Fast);
 
     double scaleWidth() const override;
     double scaleHeight() const override;
@@ -61,15 +76,21 @@ public:
     // The logical size of the surface: the one asked for, within the bound.
     QSize size() const { return size_; }
 
-    void setDrawing(Drawing drawing) { drawing_ = drawing; }
-
-    // The image in device pixels, carrying the ratio.
-    const QImage &image() const { return image_; }
-    // For drawing with QPainter (text) straight onto the surface.
-    QImage &image() { return image_; }
+    // The whole image in device pixels, carrying the ratio, up to date.
+    const QImage &image() const;
+    // The same, for drawing on it with QPainter (text).
+    QImage &image();
+    // The image brought up to date within the given logical area only:
+    // what a repaint of that area shows. Elsewhere it may lag behind.
+    const QImage &imageWithin(const QRect &area) const;
 
 private:
     void rebuild(QSize size, double ratio);
+    std::uint8_t paletteIndex(Colour colour);
+    // Moves the plane's pixels within the device rectangle into the image
+    // and clears them there.
+    void settle(const QRect &device) const;
+    void settleAll() const;
 
     Colour backColor_ = 0;
     double ratio_ = 1.0;
@@ -77,7 +98,18 @@ private:
     Drawing drawing_ = Drawing::Fast;
     QSize requested_;
     QSize size_;
-    QImage image_;
+    mutable QImage image_;
+    // One byte a device pixel, row by row, image_.width() to a row.
+    mutable std::vector<std::uint8_t> plane_;
+    // Device pixels the plane may hold set indices within.
+    mutable QRect unsettled_;
+    // Entry 0 is unused; entries 1 .. paletteSize_ - 1 are in use.
+    std::array<QRgb, 256> palette_{};
+    int paletteSize_ = 1;
+    // The last two colours looked up: a frame alternates the background
+    // and one figure's colour.
+    std::array<Colour, 2> recentColours_{};
+    std::array<std::uint8_t, 2> recentIndices_{};
 };
 
 // The RGB32 pixel value (0xFFRRGGBB) of a packed colour.

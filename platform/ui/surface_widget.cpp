@@ -70,7 +70,7 @@ void SurfaceWidget::paintEvent(QPaintEvent *event)
             // window: one to one at any ratio.
             const QRectF source(part.x() * ratio, part.y() * ratio, part.width() * ratio,
                                 part.height() * ratio);
-            painter.drawImage(QRectF(part), canvas_.image(), source);
+            painter.drawImage(QRectF(part), canvas_.imageWithin(part), source);
         }
     }
     // Beyond the bounded surface the window shows the background.
