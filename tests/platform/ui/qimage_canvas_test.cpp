@@ -1,5 +1,11 @@
 #include "platform/ui/qimage_canvas.h"
 
+#include "engine/figure_set.h"
+#include "engine/frame_loop.h"
+#include "engine/generation.h"
+#include "engine/motion.h"
+#include "platform/runtime/random_source.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -11,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <utility>
@@ -712,6 +719,165 @@ TEST(QImageCanvas, EmptySurfaceTakesLinesAndGrowsAgain)
     canvas.line(0, 0, 10, 10, kInk);
     const Pixels diagonal{{0, 0}, {1, 1}, {2, 2}, {3, 3}};
     EXPECT_EQ(pixelsNotOf(canvas.image(), pixelOf(kBack)), diagonal);
+}
+
+// Gives every line to two canvases: the one whose pixels are checked and the
+// one that draws them plainly.
+class BothCanvases final : public Canvas {
+public:
+    BothCanvases(QImageCanvas &fast, QImageCanvas &plain) : fast_(fast), plain_(plain) {}
+
+    double scaleWidth() const override { return fast_.scaleWidth(); }
+    double scaleHeight() const override { return fast_.scaleHeight(); }
+    Colour backColor() const override { return fast_.backColor(); }
+    void clear() override
+    {
+        fast_.clear();
+        plain_.clear();
+    }
+    void line(float x1, float y1, float x2, float y2, Colour colour) override
+    {
+        fast_.line(x1, y1, x2, y2, colour);
+        plain_.line(x1, y1, x2, y2, colour);
+    }
+
+private:
+    QImageCanvas &fast_;
+    QImageCanvas &plain_;
+};
+
+enum class Figures {
+    W1,         // 30 figures of 13 points, radius 20..90
+    W3,         // 30 figures of 30 points, radius 300
+    Automatic,  // 30 figures placed at random, as a run makes them
+    Wild,       // any centres, radii and points, most of them off the surface
+};
+
+std::vector<ManualFigure> manualFigures(Figures kind, QSize size, std::mt19937 &engine)
+{
+    auto in = [&](int low, int high) { return std::uniform_int_distribution<int>(low, std::max(low, high))(engine); };
+    std::vector<ManualFigure> rows;
+    for (int i = 0; i < kMaxFigures; ++i) {
+        ManualFigure row;
+        switch (kind) {
+        case Figures::W1:
+            row.radius = std::int16_t(in(20, 90));
+            row.points = 13;
+            break;
+        case Figures::W3:
+            row.radius = 300;
+            row.points = 30;
+            break;
+        case Figures::Wild:
+            row.radius = std::int16_t(in(0, 20000));
+            row.points = std::int16_t(in(3, 30));
+            row.x = std::int16_t(in(-3000, 3000));
+            row.y = std::int16_t(in(-3000, 3000));
+            rows.push_back(row);
+            continue;
+        case Figures::Automatic: break;
+        }
+        row.x = std::int16_t(in(row.radius, size.width() - row.radius));
+        row.y = std::int16_t(in(row.radius, size.height() - row.radius));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Whole runs of the figure engine (fixed seeds, every frame's erases and
+// draws) give the same image, frame after frame, through the palette plane
+// and its fast loops as drawn plainly straight into the image.
+TEST(QImageCanvasRun, FastDrawingGivesThePlainPixelsFrameByFrame)
+{
+    struct Case {
+        const char *name;
+        Figures figures;
+        QSize size;
+        double ratio;
+        int frames;
+    };
+    const Case cases[] = {
+        {"W1", Figures::W1, {1920, 1080}, 1.0, 6},
+        {"W3", Figures::W3, {1920, 1080}, 1.0, 2},
+        {"W1 at 2", Figures::W1, {960, 540}, 2.0, 4},
+        {"W3 at 2", Figures::W3, {1250, 750}, 2.0, 1},
+        {"W3 on the largest surface", Figures::W3, {2500, 1500}, 1.0, 1},
+        {"random", Figures::Automatic, {800, 600}, 1.0, 20},
+        {"random at 2", Figures::Automatic, {400, 300}, 2.0, 20},
+        {"random at 3", Figures::Automatic, {300, 200}, 3.0, 10},
+        {"random at 1.5", Figures::Automatic, {400, 300}, 1.5, 10},
+        {"random at 1.25", Figures::Automatic, {400, 300}, 1.25, 10},
+        {"random on 1 x 1", Figures::Automatic, {1, 1}, 1.0, 20},
+        {"random on 1 x 1 at 2", Figures::Automatic, {1, 1}, 2.0, 20},
+        {"random on 7 x 3", Figures::Automatic, {7, 3}, 1.0, 20},
+        {"wild", Figures::Wild, {640, 480}, 1.0, 10},
+        {"wild at 2", Figures::Wild, {320, 240}, 2.0, 10},
+        {"wild at 3", Figures::Wild, {200, 100}, 3.0, 10},
+    };
+    std::uint64_t seed = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImageCanvas fast(c.size, rgb(64, 0, 64), c.ratio);
+        QImageCanvas plain(c.size, rgb(64, 0, 64), c.ratio, QImageCanvas::Drawing::Plain);
+        BothCanvases both(fast, plain);
+        auto figures = std::make_unique<FigureSet>();
+        fillTables(*figures);
+        RunSettings settings;
+        settings.figs = kMaxFigures;
+        SeededRandom random(seed);
+        std::mt19937 engine(std::uint32_t(seed++));
+        if (c.figures == Figures::Automatic) {
+            generateAutomatic(*figures, settings, random, both);
+        } else {
+            settings.manual = true;
+            generateManual(*figures, settings, manualFigures(c.figures, c.size, engine), random);
+        }
+        for (int frame = 1; frame <= c.frames; ++frame) {
+            SCOPED_TRACE(frame);
+            computeVertices(*figures);
+            dilateshrink(figures->figs, figures->rad, figures->raddir, figures->minrad, figures->maxrad);
+            movecalc(figures->figs, figures->cx, figures->cy, figures->movedir, figures->rad, both);
+            drawChords(*figures, both);
+            ASSERT_EQ(fast.image(), plain.image());
+        }
+    }
+}
+
+// The palette holds 255 colours at a time; more between two readings of the
+// image still give every line its own colour.
+TEST(QImageCanvasRun, MoreColoursThanThePaletteHolds)
+{
+    QImageCanvas fast(QSize(300, 40), kBack);
+    QImageCanvas plain(QSize(300, 40), kBack, 1.0, QImageCanvas::Drawing::Plain);
+    for (int i = 0; i < 600; ++i) {
+        const Colour colour = rgb(i % 256, i / 256, 7);
+        const float x = float(i % 300), y = float(i % 37);
+        fast.line(x, 0, x + 3, y, colour);
+        plain.line(x, 0, x + 3, y, colour);
+    }
+    EXPECT_EQ(fast.image(), plain.image());
+}
+
+// A repaint brings the image up to date over the area it shows, and drawing
+// with a painter on the image goes under the lines drawn before it and
+// over nothing drawn after.
+TEST(QImageCanvasRun, ImageIsUpToDateWhereItIsRead)
+{
+    QImageCanvas canvas(QSize(100, 50), kBack, 2.0);
+    canvas.line(0, 10, 99, 10, kInk);
+    canvas.line(0, 40, 99, 40, kInk);
+    const QImage &within = canvas.imageWithin(QRect(0, 0, 100, 20));
+    EXPECT_EQ(within.pixel(150, 20), pixelOf(kInk));
+    EXPECT_EQ(canvas.image().pixel(150, 80), pixelOf(kInk));
+
+    {
+        QPainter painter(&canvas.image());
+        painter.fillRect(QRect(40, 0, 20, 50), QColor(0, 0, 255));
+    }
+    canvas.line(0, 20, 99, 20, kInk);
+    EXPECT_EQ(canvas.image().pixel(100, 20), 0xFF0000FFu);
+    EXPECT_EQ(canvas.image().pixel(100, 40), pixelOf(kInk));
+    EXPECT_EQ(canvas.image().pixel(20, 20), pixelOf(kInk));
 }
 
 } // namespace
