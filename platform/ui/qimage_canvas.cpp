@@ -184,7 +184,10 @@ void QImageCanvas::rebuild(QSize size, double ratio)
             }
         }
     }
+    deviceWidth_ = image_.width();
+    deviceHeight_ = image_.height();
     if (image_.isNull()) {
+        deviceWidth_ = deviceHeight_ = 0;
         plane_.clear();
         plane_.shrink_to_fit();
         return;
@@ -196,11 +199,13 @@ void QImageCanvas::rebuild(QSize size, double ratio)
     }
 }
 
-std::uint8_t QImageCanvas::paletteIndex(Colour colour)
+std::uint8_t QImageCanvas::newPaletteIndex(Colour colour)
 {
-    for (int k = 0; k < 2; ++k)
-        if (recentIndices_[k] != 0 && recentColours_[k] == colour)
-            return recentIndices_[k];
+    if (recentIndices_[1] != 0 && recentColours_[1] == colour) {
+        std::swap(recentColours_[0], recentColours_[1]);
+        std::swap(recentIndices_[0], recentIndices_[1]);
+        return recentIndices_[0];
+    }
     const QRgb pixel = pixelOf(colour);
     int index = 1;
     while (index < paletteSize_ && palette_[index] != pixel)
@@ -227,10 +232,8 @@ std::uint8_t QImageCanvas::paletteIndex(Colour colour)
 
 void QImageCanvas::line(float x1, float y1, float x2, float y2, Colour colour)
 {
-    if (image_.isNull())
-        return;
-    const int width = image_.width();
-    const int height = image_.height();
+    const int width = deviceWidth_;
+    const int height = deviceHeight_;
     const LineSteps steps = lineSteps(x1, y1, x2, y2, ratio_, weight_, width, height);
     if (steps.count == 0)
         return;
@@ -257,7 +260,12 @@ void QImageCanvas::line(float x1, float y1, float x2, float y2, Colour colour)
     const int minorHigh = int(std::min<std::int64_t>(minorSize - 1, std::max(steps.minor, steps.lastMinor) + weight_ - 1));
     const QRect touched = steps.xMajor ? QRect(QPoint(majorLow, minorLow), QPoint(majorHigh, minorHigh))
                                        : QRect(QPoint(minorLow, majorLow), QPoint(minorHigh, majorHigh));
-    unsettled_ |= touched;
+    if (unsettled_.isEmpty())
+        unsettled_ = touched;
+    else
+        unsettled_.setCoords(std::min(unsettled_.left(), touched.left()), std::min(unsettled_.top(), touched.top()),
+                             std::max(unsettled_.right(), touched.right()),
+                             std::max(unsettled_.bottom(), touched.bottom()));
 }
 
 void QImageCanvas::settle(const QRect &device) const

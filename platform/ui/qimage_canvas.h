@@ -86,7 +86,13 @@ public:
 
 private:
     void rebuild(QSize size, double ratio);
-    std::uint8_t paletteIndex(Colour colour);
+    std::uint8_t paletteIndex(Colour colour)
+    {
+        if (recentIndices_[0] != 0 && recentColours_[0] == colour)
+            return recentIndices_[0];
+        return newPaletteIndex(colour);
+    }
+    std::uint8_t newPaletteIndex(Colour colour);
     // Moves the plane's pixels within the device rectangle into the image
     // and clears them there.
     void settle(const QRect &device) const;
@@ -99,6 +105,9 @@ private:
     QSize requested_;
     QSize size_;
     mutable QImage image_;
+    // The image's size in device pixels, 0 x 0 when it could not be made.
+    int deviceWidth_ = 0;
+    int deviceHeight_ = 0;
     // One byte a device pixel, row by row, image_.width() to a row.
     mutable std::vector<std::uint8_t> plane_;
     // Device pixels the plane may hold set indices within.
