@@ -85,6 +85,9 @@ void drawStepsOfWeight(const LineSteps &steps, Pixel *bits, std::ptrdiff_t strid
     }
 }
 
+// The pixels of a row that settle() looks at together.
+constexpr int kSettleBlock = 32;
+
 // The device pixels that a logical area covers, in part or whole.
 QRect deviceArea(const QRect &area, double ratio)
 {
@@ -280,23 +283,26 @@ void QImageCanvas::settle(const QRect &device) const
     for (int y = area.top(); y <= area.bottom(); ++y) {
         std::uint8_t *indices = plane_.data() + std::ptrdiff_t(y) * width;
         QRgb *row = bits + std::ptrdiff_t(y) * stride;
-        int x = area.left();
-        while (x < right) {
-            // Eight indices at a time: most of the surface has none set.
-            if (x + 8 <= right) {
+        // A block at a time: most blocks of the surface have no index set,
+        // and the pixels of the others are taken without a branch each.
+        for (int x = area.left(); x < right; x += kSettleBlock) {
+            const int count = std::min(kSettleBlock, right - x);
+            std::uint64_t any = 0;
+            for (int k = 0; k + 8 <= count; k += 8) {
                 std::uint64_t eight = 0;
-                std::memcpy(&eight, indices + x, sizeof eight);
-                if (eight == 0) {
-                    x += 8;
-                    continue;
-                }
+                std::memcpy(&eight, indices + x + k, sizeof eight);
+                any |= eight;
             }
-            for (const int end = std::min(x + 8, right); x < end; ++x) {
-                if (const std::uint8_t index = indices[x]) {
-                    row[x] = palette_[index];
-                    indices[x] = 0;
-                }
+            for (int k = count & ~7; k < count; ++k)
+                any |= indices[x + k];
+            if (any == 0)
+                continue;
+            for (int k = 0; k < count; ++k) {
+                const std::uint8_t index = indices[x + k];
+                const QRgb pixel = palette_[index];
+                row[x + k] = index != 0 ? pixel : row[x + k];
             }
+            std::memset(indices + x, 0, std::size_t(count));
         }
     }
     if (area == unsettled_)
