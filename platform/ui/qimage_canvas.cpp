@@ -88,7 +88,15 @@ void drawStepsOfWeight(const LineSteps &steps, Pixel *bits, std::ptrdiff_t strid
 // The pixels of a row that settle() looks at together.
 constexpr int kSettleBlock = 32;
 
-// The device pixels that a logical area covers, in part or whole.
+
+} // namespace
+
+QRgb pixelOf(Colour colour)
+{
+    return 0xFF000000u | (QRgb(redOf(colour)) << 16) | (QRgb(greenOf(colour)) << 8)
+        | QRgb(blueOf(colour));
+}
+
 QRect deviceArea(const QRect &area, double ratio)
 {
     if (area.isEmpty())
@@ -98,14 +106,6 @@ QRect deviceArea(const QRect &area, double ratio)
     const int right = int(std::ceil((double(area.right()) + 1) * ratio)) - 1;
     const int bottom = int(std::ceil((double(area.bottom()) + 1) * ratio)) - 1;
     return QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-} // namespace
-
-QRgb pixelOf(Colour colour)
-{
-    return 0xFF000000u | (QRgb(redOf(colour)) << 16) | (QRgb(greenOf(colour)) << 8)
-        | QRgb(blueOf(colour));
 }
 
 QImageCanvas::QImageCanvas(QSize size, Colour backColor, double devicePixelRatio, Drawing drawing)
@@ -140,10 +140,12 @@ void QImageCanvas::clear()
     if (image_.isNull())
         return;
     image_.fill(pixelOf(backColor_));
-    std::fill(plane_.begin(), plane_.end(), std::uint8_t(0));
-    unsettled_ = QRect();
     paletteSize_ = 1;
     recentIndices_ = {};
+    if (drawing_ == Drawing::Fast) {
+        std::fill(plane_.begin(), plane_.end(), paletteIndex(backColor_));
+        unsettled_ = image_.rect();
+    }
 }
 
 void QImageCanvas::resize(QSize size)
@@ -327,10 +329,55 @@ QImage &QImageCanvas::image()
     return image_;
 }
 
+QImage &QImageCanvas::imageWithin(const QRect &area)
+{
+    settle(deviceArea(area, ratio_));
+    return image_;
+}
+
 const QImage &QImageCanvas::imageWithin(const QRect &area) const
 {
     settle(deviceArea(area, ratio_));
     return image_;
+}
+
+const QImage &QImageCanvas::composed(const QRect &device) const
+{
+    const QRect area = device.intersected(image_.rect());
+    if (area.isEmpty())
+        return composedArea_;
+    if (composedArea_.width() < area.width() || composedArea_.height() < area.height()) {
+        composedArea_ = QImage(area.size().expandedTo(composedArea_.size()), QImage::Format_RGB32);
+        if (composedArea_.isNull())
+            return composedArea_;
+    }
+    composedArea_.setDevicePixelRatio(ratio_);
+    auto *out = reinterpret_cast<QRgb *>(composedArea_.bits());
+    const std::ptrdiff_t outStride = composedArea_.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
+    const auto *bits = reinterpret_cast<const QRgb *>(image_.constBits());
+    const std::ptrdiff_t stride = image_.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
+    const int width = image_.width();
+    const int count = area.width();
+    const bool planeAlone = drawing_ == Drawing::Fast;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        QRgb *row = out + std::ptrdiff_t(y - area.top()) * outStride;
+        const QRgb *base = bits + std::ptrdiff_t(y) * stride + area.left();
+        if (!planeAlone) {
+            std::memcpy(row, base, std::size_t(count) * sizeof(QRgb));
+            continue;
+        }
+        const std::uint8_t *indices = plane_.data() + std::ptrdiff_t(y) * width + area.left();
+        // After clear() every index is set, so the image is read only where
+        // something was drawn on it since (the title line's text).
+        for (int x = 0; x < count; ++x) {
+            const std::uint8_t index = indices[x];
+            if (index != 0) [[likely]]
+                row[x] = palette_[index];
+            else
+                row[x] = base[x];
+        }
+    }
+    return composedArea_;
 }
 
 } // namespace dedurovaz

@@ -24,10 +24,13 @@ namespace dedurovaz {
 // Lines are not drawn into the image itself but into a plane of one byte a
 // pixel, an index into a palette of the colours in use (a run uses a few
 // dozen), a quarter of the memory the lines' scattered writes must reach.
-// Index 0 means "as in the image". Reading the image brings it up to date:
-// image() everywhere, imageWithin() only over the part a repaint shows. The
-// pixels are exactly those that drawing each line straight into the image
-// one pixel at a time gives (Drawing::Plain does that).
+// Index 0 means "as in the image"; clear() sets every pixel's index to the
+// background's, so that during a run the plane alone holds the picture and
+// a repaint reads the plane and the palette, not the image (composed()).
+// Reading the image brings it up to date: image() everywhere,
+// imageWithin() over a part. The pixels are exactly those that drawing each
+// line straight into the image one pixel at a time gives (Drawing::Plain
+// does that).
 //
 // The surface's memory is bounded: a side holds at most kMaxDeviceSide
 // device pixels (256 MiB for the image, 64 MiB for the plane), whatever size
@@ -80,9 +83,16 @@ public:
     const QImage &image() const;
     // The same, for drawing on it with QPainter (text).
     QImage &image();
-    // The image brought up to date within the given logical area only:
-    // what a repaint of that area shows. Elsewhere it may lag behind.
+    // The image brought up to date within the given logical area only, for
+    // reading it there or drawing on it there with QPainter (text).
+    // Elsewhere it may lag behind.
+    QImage &imageWithin(const QRect &area);
     const QImage &imageWithin(const QRect &area) const;
+
+    // The picture over a rectangle of device pixels (within the image), in
+    // the top left of the returned image, which carries the ratio and
+    // stays valid until the next call: what a repaint copies to the screen.
+    const QImage &composed(const QRect &device) const;
 
 private:
     void rebuild(QSize size, double ratio);
@@ -119,9 +129,14 @@ private:
     // and one figure's colour.
     std::array<Colour, 2> recentColours_{};
     std::array<std::uint8_t, 2> recentIndices_{};
+    // Where composed() puts its pixels; grown as needed.
+    mutable QImage composedArea_;
 };
 
 // The RGB32 pixel value (0xFFRRGGBB) of a packed colour.
 QRgb pixelOf(Colour colour);
+
+// The device pixels that a logical area covers, in part or whole, at a ratio.
+QRect deviceArea(const QRect &area, double ratio);
 
 } // namespace dedurovaz

@@ -1,5 +1,7 @@
 #include "platform/ui/surface_widget.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -9,6 +11,9 @@
 namespace dedurovaz {
 
 namespace {
+
+// Rows of the surface copied to the screen at a time.
+constexpr int kBandRows = 32;
 
 Colour toColour(const QColor &colour) { return rgb(colour.red(), colour.green(), colour.blue()); }
 
@@ -40,8 +45,13 @@ void SurfaceWidget::cls()
 
 void SurfaceWidget::print(const QString &line)
 {
-    QImage &image = canvas_.image();
-    const QFontMetrics metrics(font(), &image);
+    // The image only lends the metrics its resolution here.
+    const QFontMetrics metrics(font(), &canvas_.imageWithin(QRect()));
+    // Only the text's band of rows need be up to date in the image; a
+    // glyph may reach a little beyond the line's box.
+    const int height = metrics.height();
+    QImage &image = canvas_.imageWithin(
+        QRect(0, textPosition_.y() - height, canvas_.size().width(), 3 * height));
     {
         QPainter painter(&image);
         painter.setFont(font());
@@ -64,13 +74,17 @@ void SurfaceWidget::paintEvent(QPaintEvent *event)
     const QRect drawn(QPoint(0, 0), canvas_.size());
     const double ratio = canvas_.devicePixelRatio();
     for (const QRect &rect : event->region()) {
-        const QRect part = rect.intersected(drawn);
-        if (!part.isEmpty()) {
+        const QRect inside = rect.intersected(drawn);
+        // In bands of a few rows, so that the composed pixels are still in
+        // the cache when they are copied.
+        for (int top = inside.top(); top <= inside.bottom(); top += kBandRows) {
+            const QRect part(inside.left(), top, inside.width(), std::min(kBandRows, inside.bottom() + 1 - top));
             // Device pixels of the image onto the same device pixels of the
             // window: one to one at any ratio.
-            const QRectF source(part.x() * ratio, part.y() * ratio, part.width() * ratio,
-                                part.height() * ratio);
-            painter.drawImage(QRectF(part), canvas_.imageWithin(part), source);
+            const QRect device = deviceArea(part, ratio);
+            const QRectF source(part.x() * ratio - device.x(), part.y() * ratio - device.y(),
+                                part.width() * ratio, part.height() * ratio);
+            painter.drawImage(QRectF(part), canvas_.composed(device), source);
         }
     }
     // Beyond the bounded surface the window shows the background.
