@@ -5,7 +5,7 @@
 // surface, every chord erased at its old place and drawn at its new one.
 // The same lines go to
 // - the canvas as the program draws (the palette plane and its fast loops),
-//   alone and with the repaint's copy of the whole surface into the image;
+//   alone and with a repaint's composing of the whole surface;
 // - the canvas drawing plainly, one pixel at a time, straight into the image;
 // - QPainter::drawLine on an image of the same size;
 // - a minimal loop: nearest-pixel steps into the image with no clipping,
@@ -112,11 +112,16 @@ void canvasLines(benchmark::State &state, Load load, double ratio, QImageCanvas:
 {
     const std::vector<Line> lines = frameLines(load);
     QImageCanvas canvas(kSurface, kBack, ratio, drawing);
+    const QSize device = canvas.imageWithin(QRect()).size();
     for (auto _ : state) {
         for (const Line &l : lines)
             canvas.line(l.x1, l.y1, l.x2, l.y2, l.colour);
-        if (settle)
-            benchmark::DoNotOptimize(canvas.imageWithin(QRect(QPoint(0, 0), kSurface)).constBits());
+        // What a repaint of the whole surface does: the picture composed
+        // band by band, each band copied on at once.
+        for (int top = 0; settle && top < device.height(); top += 32) {
+            const QImage &band = canvas.composed(QRect(0, top, device.width(), 32));
+            benchmark::DoNotOptimize(band.constBits());
+        }
         benchmark::ClobberMemory();
     }
     countLines(state, lines);
