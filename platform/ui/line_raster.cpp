@@ -185,29 +185,43 @@ LineSteps lineSteps(float x1f, float y1f, float x2f, float y2f, double ratio, in
     LineSteps steps;
     if (width <= 0 || height <= 0)
         return steps;
-    double x1 = x1f;
-    double y1 = y1f;
-    double x2 = x2f;
-    double y2 = y2f;
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
-        return steps;
-    x1 = roundHalfEven(toDevice(x1, ratio, weight));
-    y1 = roundHalfEven(toDevice(y1, ratio, weight));
-    x2 = roundHalfEven(toDevice(x2, ratio, weight));
-    y2 = roundHalfEven(toDevice(y2, ratio, weight));
+    double x1 = toDevice(x1f, ratio, weight);
+    double y1 = toDevice(y1f, ratio, weight);
+    double x2 = toDevice(x2f, ratio, weight);
+    double y2 = toDevice(y2f, ratio, weight);
 
-    const double largest = std::max({std::abs(x1), std::abs(y1), std::abs(x2), std::abs(y2)});
-    if (largest > kCoordinateLimit) {
-        // The cut is made from a fixed one of the two ends, so that it too
-        // does not depend on the order in which they were given.
-        if (std::pair(x2, y2) < std::pair(x1, y1)) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-        }
-        if (!std::isfinite(largest) || !cutToLimit(x1, y1, x2, y2))
+    // The common case, every coordinate well within range (a NaN fails the
+    // test), rounds without a branch: from 1.5 x 2^52 on, a double keeps no
+    // fraction, so adding that rounds a value below 2^51 in the default
+    // mode, to the nearest, ties to even; taking it away again is exact.
+    bool narrow = std::abs(x1) < kNarrowLimit && std::abs(y1) < kNarrowLimit && std::abs(x2) < kNarrowLimit
+        && std::abs(y2) < kNarrowLimit;
+    if (narrow) {
+        constexpr double kShift = 6755399441055744.0; // 1.5 x 2^52
+        x1 = (x1 + kShift) - kShift;
+        y1 = (y1 + kShift) - kShift;
+        x2 = (x2 + kShift) - kShift;
+        y2 = (y2 + kShift) - kShift;
+    } else {
+        if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
             return steps;
+        x1 = roundHalfEven(x1);
+        y1 = roundHalfEven(y1);
+        x2 = roundHalfEven(x2);
+        y2 = roundHalfEven(y2);
+        const double largest = std::max({std::abs(x1), std::abs(y1), std::abs(x2), std::abs(y2)});
+        if (largest > kCoordinateLimit) {
+            // The cut is made from a fixed one of the two ends, so that it
+            // too does not depend on the order in which they were given.
+            if (std::pair(x2, y2) < std::pair(x1, y1)) {
+                std::swap(x1, x2);
+                std::swap(y1, y2);
+            }
+            if (!cutToLimit(x1, y1, x2, y2))
+                return steps;
+        }
+        narrow = largest <= kNarrowLimit;
     }
-    const bool narrow = largest <= kNarrowLimit;
 
     const std::int64_t ix1 = std::int64_t(x1), iy1 = std::int64_t(y1);
     const std::int64_t ix2 = std::int64_t(x2), iy2 = std::int64_t(y2);
