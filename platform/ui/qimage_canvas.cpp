@@ -142,10 +142,11 @@ void QImageCanvas::clear()
     image_.fill(pixelOf(backColor_));
     paletteSize_ = 1;
     recentIndices_ = {};
-    if (drawing_ == Drawing::Fast) {
-        std::fill(plane_.begin(), plane_.end(), paletteIndex(backColor_));
-        unsettled_ = image_.rect();
-    }
+    palette_[0] = pixelOf(backColor_);
+    if (!unsettled_.isEmpty())
+        std::fill(plane_.begin(), plane_.end(), std::uint8_t(0));
+    unsettled_ = QRect();
+    written_ = QRect();
 }
 
 void QImageCanvas::resize(QSize size)
@@ -198,6 +199,8 @@ void QImageCanvas::rebuild(QSize size, double ratio)
         return;
     }
     image_.setDevicePixelRatio(ratio_);
+    palette_[0] = pixelOf(backColor_);
+    written_ = image_.rect();
     if (drawing_ == Drawing::Fast) {
         plane_.assign(std::size_t(image_.width()) * std::size_t(image_.height()), 0);
         plane_.shrink_to_fit();
@@ -278,6 +281,7 @@ void QImageCanvas::settle(const QRect &device) const
     const QRect area = device.intersected(unsettled_);
     if (area.isEmpty())
         return;
+    written_ |= area;
     const int width = image_.width();
     auto *bits = reinterpret_cast<QRgb *>(image_.bits());
     const std::ptrdiff_t stride = image_.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
@@ -326,12 +330,15 @@ const QImage &QImageCanvas::image() const
 QImage &QImageCanvas::image()
 {
     settleAll();
+    written_ = image_.rect();
     return image_;
 }
 
 QImage &QImageCanvas::imageWithin(const QRect &area)
 {
-    settle(deviceArea(area, ratio_));
+    const QRect device = deviceArea(area, ratio_);
+    settle(device);
+    written_ |= device.intersected(image_.rect());
     return image_;
 }
 
@@ -358,23 +365,31 @@ const QImage &QImageCanvas::composed(const QRect &device) const
     const std::ptrdiff_t stride = image_.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
     const int width = image_.width();
     const int count = area.width();
-    const bool planeAlone = drawing_ == Drawing::Fast;
+    const QRect planeArea = area.intersected(unsettled_);
+    const QRect writtenArea = drawing_ == Drawing::Fast ? area.intersected(written_) : area;
+    const QRgb background = palette_[0];
     for (int y = area.top(); y <= area.bottom(); ++y) {
         QRgb *row = out + std::ptrdiff_t(y - area.top()) * outStride;
         const QRgb *base = bits + std::ptrdiff_t(y) * stride + area.left();
-        if (!planeAlone) {
-            std::memcpy(row, base, std::size_t(count) * sizeof(QRgb));
+        const bool fromPlane = y >= planeArea.top() && y <= planeArea.bottom();
+        const bool fromImage = y >= writtenArea.top() && y <= writtenArea.bottom();
+        if (!fromPlane) {
+            if (fromImage)
+                std::memcpy(row, base, std::size_t(count) * sizeof(QRgb));
+            else
+                std::fill(row, row + count, background);
             continue;
         }
         const std::uint8_t *indices = plane_.data() + std::ptrdiff_t(y) * width + area.left();
-        // After clear() every index is set, so the image is read only where
-        // something was drawn on it since (the title line's text).
+        if (!fromImage) {
+            // The image holds the background here, palette_[0].
+            for (int x = 0; x < count; ++x)
+                row[x] = palette_[indices[x]];
+            continue;
+        }
         for (int x = 0; x < count; ++x) {
             const std::uint8_t index = indices[x];
-            if (index != 0) [[likely]]
-                row[x] = palette_[index];
-            else
-                row[x] = base[x];
+            row[x] = index != 0 ? palette_[index] : base[x];
         }
     }
     return composedArea_;

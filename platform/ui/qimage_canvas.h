@@ -24,9 +24,11 @@ namespace dedurovaz {
 // Lines are not drawn into the image itself but into a plane of one byte a
 // pixel, an index into a palette of the colours in use (a run uses a few
 // dozen), a quarter of the memory the lines' scattered writes must reach.
-// Index 0 means "as in the image"; clear() sets every pixel's index to the
-// background's, so that during a run the plane alone holds the picture and
-// a repaint reads the plane and the palette, not the image (composed()).
+// Index 0 means "as in the image". Since clear() the image is known to hold
+// the background colour outside a tracked area (the text printed on it,
+// and what was moved into it from the plane), so a repaint there reads the
+// plane and the palette alone, and only the rows the lines reached
+// (composed()).
 // Reading the image brings it up to date: image() everywhere,
 // imageWithin() over a part. The pixels are exactly those that drawing each
 // line straight into the image one pixel at a time gives (Drawing::Plain
@@ -122,7 +124,10 @@ private:
     mutable std::vector<std::uint8_t> plane_;
     // Device pixels the plane may hold set indices within.
     mutable QRect unsettled_;
-    // Entry 0 is unused; entries 1 .. paletteSize_ - 1 are in use.
+    // Device pixels where the image may differ from palette_[0].
+    mutable QRect written_;
+    // Entry 0 is the background of the last clear(), which the image holds
+    // outside written_; entries 1 .. paletteSize_ - 1 are in use.
     std::array<QRgb, 256> palette_{};
     int paletteSize_ = 1;
     // The last two colours looked up: a frame alternates the background

@@ -880,5 +880,63 @@ TEST(QImageCanvasRun, ImageIsUpToDateWhereItIsRead)
     EXPECT_EQ(canvas.image().pixel(20, 20), pixelOf(kInk));
 }
 
+// What a repaint copies to the screen, band by band, is the picture: lines
+// drawn before and after a painter drew on the image, after clearing and
+// after a resize, at ratio 1 and 2.
+TEST(QImageCanvasRun, ComposedBandsAreThePicture)
+{
+    for (double ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        QImageCanvas fast(QSize(200, 100), kBack, ratio);
+        QImageCanvas plain(QSize(200, 100), kBack, ratio, QImageCanvas::Drawing::Plain);
+        std::mt19937 engine(3);
+        std::uniform_real_distribution<float> x(-20, 220), y(-20, 120);
+        auto someLines = [&](int count, Colour colour) {
+            for (int i = 0; i < count; ++i) {
+                const float x1 = x(engine), y1 = y(engine), x2 = x(engine), y2 = y(engine);
+                fast.line(x1, y1, x2, y2, colour);
+                plain.line(x1, y1, x2, y2, colour);
+            }
+        };
+        auto paint = [&](QImageCanvas &canvas) {
+            QPainter painter(&canvas.imageWithin(QRect(30, 40, 50, 20)));
+            painter.fillRect(QRect(30, 40, 50, 20), QColor(0, 0, 255));
+        };
+        auto expectSamePicture = [&](const char *when) {
+            SCOPED_TRACE(when);
+            const QSize device = plain.image().size();
+            for (int top = 0; top < device.height(); top += 7) {
+                const QRect band(0, top, device.width(), std::min(7, device.height() - top));
+                const QImage shown = fast.composed(band).copy(QRect(QPoint(0, 0), band.size()));
+                ASSERT_EQ(shown, plain.image().copy(band)) << top;
+            }
+        };
+        expectSamePicture("cleared");
+        paint(fast);
+        paint(plain);
+        expectSamePicture("painted on the cleared image");
+        someLines(40, kInk);
+        expectSamePicture("lines");
+        paint(fast);
+        paint(plain);
+        someLines(40, rgb(255, 0, 0));
+        someLines(40, kBack);
+        expectSamePicture("painted over, more lines");
+        // Reading the whole image takes the lines into it.
+        EXPECT_EQ(std::as_const(fast).image(), plain.image());
+        someLines(10, rgb(255, 0, 0));
+        expectSamePicture("read, more lines");
+        fast.clear();
+        plain.clear();
+        someLines(20, kInk);
+        expectSamePicture("cleared again");
+        fast.resize(QSize(230, 90));
+        plain.resize(QSize(230, 90));
+        someLines(20, rgb(0, 255, 0));
+        expectSamePicture("resized");
+        EXPECT_EQ(fast.image(), plain.image());
+    }
+}
+
 } // namespace
 } // namespace dedurovaz
