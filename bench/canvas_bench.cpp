@@ -1,10 +1,24 @@
-// canvas_bench: the canvas's own line rasteriser against QPainter::drawLine
-// on the same kind of QImage, for the load of one frame of the busiest run:
-// 30 figures of 13 points on a 1920 x 1080 surface, every one of the 78
-// chords of each figure erased at its old place and drawn at its new one,
-// 4680 lines of about 20 to 180 pixels at all angles. Both report lines per
-// second, so their ratio is read off one run.
+// canvas_bench: the drawing of one frame, and the engine's steps around it,
+// each alone. A frame's lines are taken from the real engine: the W1 load
+// (30 figures of 13 points, radius 20..90: 4,680 lines) and the W3 load (30
+// of 30 points, radius 300: 26,100 chords, 52,200 lines) on a 1920 x 1080
+// surface, every chord erased at its old place and drawn at its new one.
+// The same lines go to
+// - the canvas as the program draws (the palette plane and its fast loops),
+//   alone and with a repaint's composing of the whole surface;
+// - the canvas drawing plainly, one pixel at a time, straight into the image;
+// - QPainter::drawLine on an image of the same size;
+// - a minimal loop: nearest-pixel steps into the image with no clipping,
+//   the floor that any exact rasteriser of these lines stands on;
+// and at ratio 2 on a 3840 x 2160 image. The engine's own steps are timed
+// alone: the vertex computation, dilateshrink and movecalc of a W3 frame.
 
+#include "engine/figure_set.h"
+#include "engine/frame_loop.h"
+#include "engine/generation.h"
+#include "engine/motion.h"
+#include "platform/runtime/canvas.h"
+#include "platform/runtime/random_source.h"
 #include "platform/ui/qimage_canvas.h"
 
 #include <QImage>
@@ -13,131 +27,218 @@
 #include <QPen>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
 namespace {
 
-using dedurovaz::Colour;
-using dedurovaz::QImageCanvas;
-using dedurovaz::rgb;
+using namespace dedurovaz;
 
 constexpr QSize kSurface(1920, 1080);
-constexpr int kFigures = 30;
-constexpr int kPoints = 13;
-constexpr Colour kBack = rgb(192, 192, 192);
+constexpr Colour kBack = rgb(64, 0, 64);
 
-struct Chord {
+enum class Load { W1, W3 };
+
+struct Line {
     float x1, y1, x2, y2;
     Colour colour;
 };
 
-// The lines of one frame in the order the frame loop draws them: the old
-// chord in the background colour, then the new one in the figure's colour.
-std::vector<Chord> frameLines()
-{
-    std::mt19937 engine(1234);
-    std::uniform_real_distribution<double> radius(45.0, 90.0);
-    std::uniform_real_distribution<double> x(90.0, kSurface.width() - 90.0);
-    std::uniform_real_distribution<double> y(90.0, kSurface.height() - 90.0);
-    std::uniform_real_distribution<double> angle(0.0, 360.0);
-    std::uniform_int_distribution<int> component(0, 255);
-    const double degree = std::acos(-1.0) / 180.0;
-
-    std::vector<Chord> lines;
-    for (int figure = 0; figure < kFigures; ++figure) {
-        const double r = radius(engine), cx = x(engine), cy = y(engine), start = angle(engine);
-        const Colour colour = rgb(component(engine), component(engine), component(engine));
-        auto vertex = [&](int v, double turn, float &vx, float &vy) {
-            const double a = (start + turn + v * 360.0 / kPoints) * degree;
-            vx = float(cx + r * std::cos(a));
-            vy = float(cy + r * std::sin(a));
-        };
-        for (int a = 0; a < kPoints - 1; ++a)
-            for (int b = a + 1; b < kPoints; ++b) {
-                Chord old{}, now{};
-                vertex(a, 0.0, old.x1, old.y1);
-                vertex(b, 0.0, old.x2, old.y2);
-                old.colour = kBack;
-                vertex(a, 3.0, now.x1, now.y1);
-                vertex(b, 3.0, now.x2, now.y2);
-                now.colour = colour;
-                lines.push_back(old);
-                lines.push_back(now);
-            }
+// Keeps the lines a frame draws, in order.
+class LineRecorder final : public Canvas {
+public:
+    double scaleWidth() const override { return kSurface.width(); }
+    double scaleHeight() const override { return kSurface.height(); }
+    Colour backColor() const override { return kBack; }
+    void clear() override { lines.clear(); }
+    void line(float x1, float y1, float x2, float y2, Colour colour) override
+    {
+        lines.push_back({x1, y1, x2, y2, colour});
     }
-    return lines;
+
+    std::vector<Line> lines;
+};
+
+// A run's figures for the load, as a Manual run makes them from the rows
+// the workload files hold, after a few frames.
+std::unique_ptr<FigureSet> figuresOf(Load load)
+{
+    std::mt19937 engine(5);
+    auto in = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(engine); };
+    std::vector<ManualFigure> rows;
+    for (int i = 0; i < kMaxFigures; ++i) {
+        ManualFigure row;
+        row.radius = std::int16_t(load == Load::W1 ? in(20, 90) : 300);
+        row.points = std::int16_t(load == Load::W1 ? 13 : 30);
+        row.x = std::int16_t(in(row.radius, kSurface.width() - row.radius));
+        row.y = std::int16_t(in(row.radius, kSurface.height() - row.radius));
+        rows.push_back(row);
+    }
+    auto figures = std::make_unique<FigureSet>();
+    fillTables(*figures);
+    RunSettings settings;
+    settings.figs = kMaxFigures;
+    settings.manual = true;
+    SeededRandom random(1);
+    generateManual(*figures, settings, rows, random);
+    LineRecorder recorder;
+    for (int frame = 0; frame < 3; ++frame) {
+        computeVertices(*figures);
+        dilateshrink(figures->figs, figures->rad, figures->raddir, figures->minrad, figures->maxrad);
+        movecalc(figures->figs, figures->cx, figures->cy, figures->movedir, figures->rad, recorder);
+    }
+    return figures;
 }
 
-void canvasLines(benchmark::State &state)
+std::vector<Line> frameLines(Load load)
 {
-    const std::vector<Chord> lines = frameLines();
-    QImageCanvas canvas(kSurface, kBack);
-    for (auto _ : state) {
-        for (const Chord &c : lines)
-            canvas.line(c.x1, c.y1, c.x2, c.y2, c.colour);
-        benchmark::DoNotOptimize(canvas.image().constBits());
-        benchmark::ClobberMemory();
-    }
+    const auto figures = figuresOf(load);
+    LineRecorder recorder;
+    drawChords(*figures, recorder);
+    return recorder.lines;
+}
+
+void countLines(benchmark::State &state, const std::vector<Line> &lines)
+{
     state.SetItemsProcessed(state.iterations() * std::int64_t(lines.size()));
     state.counters["lines"] = benchmark::Counter(double(lines.size()));
 }
 
-// What a canvas drawing through QPainter would do: one painter for the
-// frame, a cosmetic one-pixel pen without antialiasing, recoloured per line.
-void painterLines(benchmark::State &state)
+void canvasLines(benchmark::State &state, Load load, double ratio, QImageCanvas::Drawing drawing, bool settle)
 {
-    const std::vector<Chord> lines = frameLines();
+    const std::vector<Line> lines = frameLines(load);
+    QImageCanvas canvas(kSurface, kBack, ratio, drawing);
+    const QSize device = canvas.imageWithin(QRect()).size();
+    for (auto _ : state) {
+        for (const Line &l : lines)
+            canvas.line(l.x1, l.y1, l.x2, l.y2, l.colour);
+        // What a repaint of the whole surface does: the picture composed
+        // band by band, each band copied on at once.
+        for (int top = 0; settle && top < device.height(); top += 32) {
+            const QImage &band = canvas.composed(QRect(0, top, device.width(), 32));
+            benchmark::DoNotOptimize(band.constBits());
+        }
+        benchmark::ClobberMemory();
+    }
+    countLines(state, lines);
+}
+
+// One painter for the frame, a cosmetic one-pixel pen without
+// antialiasing, recoloured per line, as a canvas drawing through QPainter
+// would do.
+void painterLines(benchmark::State &state, Load load)
+{
+    const std::vector<Line> lines = frameLines(load);
     QImage image(kSurface, QImage::Format_RGB32);
-    image.fill(dedurovaz::pixelOf(kBack));
+    image.fill(pixelOf(kBack));
     QPen pen;
     pen.setWidth(0);
     pen.setCosmetic(true);
     for (auto _ : state) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, false);
-        for (const Chord &c : lines) {
-            pen.setColor(QColor::fromRgb(dedurovaz::pixelOf(c.colour)));
+        for (const Line &l : lines) {
+            pen.setColor(QColor::fromRgb(pixelOf(l.colour)));
             painter.setPen(pen);
-            painter.drawLine(QLineF(c.x1, c.y1, c.x2, c.y2));
+            painter.drawLine(QLineF(l.x1, l.y1, l.x2, l.y2));
         }
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * std::int64_t(lines.size()));
-    state.counters["lines"] = benchmark::Counter(double(lines.size()));
+    countLines(state, lines);
 }
 
-// The same without the recolouring, to show how much of QPainter's time is
-// its line drawing itself.
-void painterLinesOnePen(benchmark::State &state)
+// Nearest-pixel steps between rounded ends into the image, with no
+// clipping (the lines of these loads lie on the surface), no tie rule and
+// no care for the order of the ends.
+void minimalLoop(benchmark::State &state, Load load)
 {
-    const std::vector<Chord> lines = frameLines();
+    const std::vector<Line> lines = frameLines(load);
     QImage image(kSurface, QImage::Format_RGB32);
-    image.fill(dedurovaz::pixelOf(kBack));
-    QPen pen(QColor(0, 0, 128));
-    pen.setWidth(0);
-    pen.setCosmetic(true);
+    image.fill(pixelOf(kBack));
     for (auto _ : state) {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(pen);
-        for (const Chord &c : lines)
-            painter.drawLine(QLineF(c.x1, c.y1, c.x2, c.y2));
-        painter.end();
+        auto *bits = reinterpret_cast<QRgb *>(image.bits());
+        const int width = image.width();
+        const int height = image.height();
+        for (const Line &l : lines) {
+            const int x1 = int(std::lround(l.x1)), y1 = int(std::lround(l.y1));
+            const int x2 = int(std::lround(l.x2)), y2 = int(std::lround(l.y2));
+            const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+            const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? width : -width;
+            const int length = std::max(dx, dy), rise = std::min(dx, dy);
+            const int majorStep = dx >= dy ? sx : sy, minorStep = dx >= dy ? sy : sx;
+            const QRgb pixel = pixelOf(l.colour);
+            if (x1 < 0 || x2 < 0 || y1 < 0 || y2 < 0 || x1 >= width || x2 >= width || y1 >= height || y2 >= height)
+                continue;
+            int offset = y1 * width + x1;
+            int error = length - 2 * length;
+            for (int t = 0; t <= length; ++t) {
+                bits[offset] = pixel;
+                offset += majorStep;
+                error += 2 * rise;
+                if (error >= 0) {
+                    error -= 2 * length;
+                    offset += minorStep;
+                }
+            }
+        }
         benchmark::DoNotOptimize(image.constBits());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * std::int64_t(lines.size()));
-    state.counters["lines"] = benchmark::Counter(double(lines.size()));
+    countLines(state, lines);
 }
 
-BENCHMARK(canvasLines)->Name("QImageCanvas::line")->Unit(benchmark::kMicrosecond);
-BENCHMARK(painterLines)->Name("QPainter::drawLine")->Unit(benchmark::kMicrosecond);
-BENCHMARK(painterLinesOnePen)->Name("QPainter::drawLine/one pen")->Unit(benchmark::kMicrosecond);
+void vertices(benchmark::State &state)
+{
+    const auto start = figuresOf(Load::W3);
+    auto figures = std::make_unique<FigureSet>(*start);
+    for (auto _ : state) {
+        computeVertices(*figures);
+        benchmark::DoNotOptimize(figures->vert);
+    }
+}
+
+void pulsing(benchmark::State &state)
+{
+    auto figures = figuresOf(Load::W3);
+    for (auto _ : state) {
+        dilateshrink(figures->figs, figures->rad, figures->raddir, figures->minrad, figures->maxrad);
+        benchmark::DoNotOptimize(figures->rad);
+    }
+}
+
+void movement(benchmark::State &state)
+{
+    auto figures = figuresOf(Load::W3);
+    const LineRecorder surface;
+    for (auto _ : state) {
+        movecalc(figures->figs, figures->cx, figures->cy, figures->movedir, figures->rad, surface);
+        benchmark::DoNotOptimize(figures->cx);
+    }
+}
+
+using Drawing = QImageCanvas::Drawing;
+
+BENCHMARK_CAPTURE(canvasLines, W1, Load::W1, 1.0, Drawing::Fast, false)->Name("canvas/W1")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(canvasLines, W1 repaint, Load::W1, 1.0, Drawing::Fast, true)->Name("canvas+repaint/W1")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(canvasLines, W1 plain, Load::W1, 1.0, Drawing::Plain, false)->Name("canvas plain/W1")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(painterLines, W1, Load::W1)->Name("QPainter/W1")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(minimalLoop, W1, Load::W1)->Name("minimal loop/W1")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(canvasLines, W1 at 2, Load::W1, 2.0, Drawing::Fast, false)->Name("canvas at 2/W1")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(canvasLines, W3, Load::W3, 1.0, Drawing::Fast, false)->Name("canvas/W3")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(canvasLines, W3 repaint, Load::W3, 1.0, Drawing::Fast, true)->Name("canvas+repaint/W3")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(canvasLines, W3 plain, Load::W3, 1.0, Drawing::Plain, false)->Name("canvas plain/W3")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(painterLines, W3, Load::W3)->Name("QPainter/W3")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(minimalLoop, W3, Load::W3)->Name("minimal loop/W3")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(canvasLines, W3 at 2, Load::W3, 2.0, Drawing::Fast, false)->Name("canvas at 2/W3")->Unit(benchmark::kMicrosecond);
+BENCHMARK(vertices)->Name("vertices/W3")->Unit(benchmark::kMicrosecond);
+BENCHMARK(pulsing)->Name("dilateshrink/W3")->Unit(benchmark::kNanosecond);
+BENCHMARK(movement)->Name("movecalc/W3")->Unit(benchmark::kNanosecond);
 
 } // namespace
 

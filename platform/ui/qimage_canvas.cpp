@@ -1,197 +1,93 @@
 #include "platform/ui/qimage_canvas.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
+#include "platform/ui/line_raster.h"
+
 namespace dedurovaz {
 
 namespace {
 
-// Rounded coordinates up to this size are rasterised exactly. It keeps twice
-// a coordinate difference, and the error term of the stepping loop, inside 64
-// bits, and the products of the clipping arithmetic inside 128.
-constexpr double kCoordinateLimit = 1152921504606846976.0; // 2^60
+constexpr double kMinRatio = 1.0 / 64;
+constexpr double kMaxRatio = 64;
 
-// Below this size the products of the clipping arithmetic fit in 64 bits,
-// which is the common case and spares the slower 128-bit division.
-constexpr double kNarrowLimit = 268435456.0; // 2^28
-
-__extension__ typedef __int128 Int128;
-
-// nearbyint rounds in the default mode: to the nearest, ties to even.
-double roundHalfEven(double value) { return std::nearbyint(value); }
-
-// Cuts the segment back to the square of side 2 x kCoordinateLimit around the
-// origin; false when it lies wholly outside. The coordinate that meets an
-// edge is set to the edge exactly and only the other one is interpolated, so
-// that a line along an axis keeps its row or column however far its ends lie.
-bool cutToLimit(double &x1, double &y1, double &x2, double &y2)
+double saneRatio(double ratio)
 {
-    constexpr double limit = kCoordinateLimit;
-    // Moves the end (a, b) along the segment to a = edge; (oa, ob) is the
-    // other end.
-    auto moveTo = [](double edge, double &a, double &b, double oa, double ob) {
-        b += (ob - b) * ((edge - a) / (oa - a));
-        a = edge;
-    };
-    auto cutAxis = [&](double &a1, double &b1, double &a2, double &b2) {
-        if ((a1 < -limit && a2 < -limit) || (a1 > limit && a2 > limit))
-            return false;
-        if (a1 < -limit)
-            moveTo(-limit, a1, b1, a2, b2);
-        else if (a1 > limit)
-            moveTo(limit, a1, b1, a2, b2);
-        if (a2 < -limit)
-            moveTo(-limit, a2, b2, a1, b1);
-        else if (a2 > limit)
-            moveTo(limit, a2, b2, a1, b1);
-        return true;
-    };
-    if (!cutAxis(x1, y1, x2, y2) || !cutAxis(y1, x1, y2, x2))
-        return false;
-    auto settle = [](double &v) {
-        v = std::clamp(roundHalfEven(v), -kCoordinateLimit, kCoordinateLimit);
-    };
-    settle(x1);
-    settle(y1);
-    settle(x2);
-    settle(y2);
-    return true;
+    if (!(ratio > 0) || !std::isfinite(ratio))
+        return 1.0;
+    return std::clamp(ratio, kMinRatio, kMaxRatio);
 }
 
-// A line in the frame of its major axis, ordered so that the major coordinate
-// grows: step t = 0..length sets the pixel at major1 + t, minor1 + sign x q(t)
-// with q(t) = floor((2 t rise + length - tie) / (2 length)), the nearest pixel
-// to the ideal line. tie is 1 when the minor coordinate grows, so that a half
-// rounds down in q, and 0 when it falls, so that a half rounds up in q: either
-// way the smaller minor coordinate wins.
-struct AxisLine {
-    std::int64_t major1 = 0;
-    std::int64_t minor1 = 0;
-    std::int64_t length = 0; // > 0
-    std::int64_t rise = 0;   // 0..length
-    int sign = 1;
-    int tie = 0;
-};
-
-struct VisibleSteps {
-    std::int64_t first = 0;
-    std::int64_t last = -1;
-    std::int64_t q = 0;         // q(first)
-    std::int64_t remainder = 0; // the numerator of q(first) modulo 2 length
-};
-
-// The steps whose pixels fall inside majorSize x minorSize, found by
-// inverting q(t) rather than by walking, so that a line mostly off the
-// surface costs only its visible part.
-template <typename Int>
-VisibleSteps visibleSteps(const AxisLine &l, std::int64_t majorSize, std::int64_t minorSize)
+int deviceSide(int logical, double ratio)
 {
-    VisibleSteps none;
-
-    std::int64_t qLow = 0;
-    std::int64_t qHigh = l.rise;
-    if (l.rise == 0) {
-        if (l.minor1 < 0 || l.minor1 >= minorSize)
-            return none;
-    } else if (l.sign > 0) {
-        qLow = std::max(qLow, -l.minor1);
-        qHigh = std::min(qHigh, minorSize - 1 - l.minor1);
-    } else {
-        qLow = std::max(qLow, l.minor1 - (minorSize - 1));
-        qHigh = std::min(qHigh, l.minor1);
-    }
-    if (qLow > qHigh)
-        return none;
-
-    const Int length = l.length;
-    const Int twoRise = Int(2) * l.rise;
-    auto ceilDivide = [](Int n, Int d) { return (n + d - 1) / d; }; // n > 0, d > 0
-
-    // The first step with q(t) >= qLow and the last with q(t) <= qHigh.
-    // q(t) >= k exactly when t >= (2 k length - length + tie) / (2 rise).
-    auto firstReaching = [&](std::int64_t k) {
-        return std::int64_t(ceilDivide(Int(2) * k * length - length + l.tie, twoRise));
-    };
-    const std::int64_t first = qLow > 0 ? firstReaching(qLow) : 0;
-    const std::int64_t last = qHigh < l.rise ? firstReaching(qHigh + 1) - 1 : l.length;
-
-    VisibleSteps steps;
-    steps.first = std::max(first, -l.major1);
-    steps.last = std::min(last, majorSize - 1 - l.major1);
-    if (steps.first > steps.last)
-        return none;
-
-    const Int numerator = twoRise * steps.first + length - l.tie;
-    steps.q = std::int64_t(numerator / (Int(2) * length));
-    steps.remainder = std::int64_t(numerator % (Int(2) * length));
-    return steps;
+    return std::min(QImageCanvas::kMaxDeviceSide, int(std::lround(logical * ratio)));
 }
 
-void rasterise(QRgb *bits, std::ptrdiff_t stride, int width, int height, std::int64_t x1,
-               std::int64_t y1, std::int64_t x2, std::int64_t y2, bool narrow, QRgb pixel)
+QSize boundedSize(QSize requested, double ratio)
 {
-    const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
-    AxisLine l;
-    std::int64_t major2 = 0;
-    std::int64_t minor2 = 0;
-    std::int64_t majorSize = 0;
-    std::int64_t minorSize = 0;
-    std::ptrdiff_t majorStep = 0;
-    std::ptrdiff_t minorStride = 0;
-    if (xMajor) {
-        l.major1 = x1, l.minor1 = y1, major2 = x2, minor2 = y2;
-        majorSize = width, minorSize = height;
-        majorStep = 1, minorStride = stride;
-    } else {
-        l.major1 = y1, l.minor1 = x1, major2 = y2, minor2 = x2;
-        majorSize = height, minorSize = width;
-        majorStep = stride, minorStride = 1;
-    }
-    if (l.major1 > major2) {
-        std::swap(l.major1, major2);
-        std::swap(l.minor1, minor2);
-    }
-    l.length = major2 - l.major1;
-    l.rise = std::abs(minor2 - l.minor1);
-    l.sign = minor2 < l.minor1 ? -1 : 1;
-    l.tie = minor2 > l.minor1 ? 1 : 0;
+    const int most = int(std::floor(QImageCanvas::kMaxDeviceSide / ratio));
+    return requested.expandedTo(QSize(0, 0)).boundedTo(QSize(most, most));
+}
 
-    if (l.length == 0) {
-        if (x1 >= 0 && x1 < width && y1 >= 0 && y1 < height)
-            bits[std::ptrdiff_t(y1) * stride + std::ptrdiff_t(x1)] = pixel;
-        return;
-    }
-
-    const VisibleSteps steps = narrow ? visibleSteps<std::int64_t>(l, majorSize, minorSize)
-                                      : visibleSteps<Int128>(l, majorSize, minorSize);
-    if (steps.first > steps.last)
-        return;
-
-    const std::int64_t major = l.major1 + steps.first;
-    const std::int64_t minor = l.minor1 + l.sign * steps.q;
-    assert(major >= 0 && major < majorSize && minor >= 0 && minor < minorSize);
-    std::ptrdiff_t offset = std::ptrdiff_t(major) * majorStep + std::ptrdiff_t(minor) * minorStride;
-    const std::ptrdiff_t minorStep = l.sign * minorStride;
-    const std::int64_t twoRise = 2 * l.rise;
-    const std::int64_t twoLength = 2 * l.length;
-    std::int64_t remainder = steps.remainder;
-    for (std::int64_t left = steps.last - steps.first;; --left) {
-        bits[offset] = pixel;
-        if (left == 0)
-            break;
+// The lines' inner loop, for a line whose every band pixel is on the
+// surface. The carry of the error term is turned into masks rather than a
+// branch: for most slopes it comes at no pattern a predictor could learn.
+// The loop is unrolled twice, and the offset it moves past the last pixel
+// is never used.
+template <bool kXMajor, int kWeight, typename Pixel>
+void drawSteps(const LineSteps &steps, Pixel *bits, std::ptrdiff_t stride, Pixel pixel)
+{
+    const std::ptrdiff_t majorStep = kXMajor ? 1 : stride;
+    const std::ptrdiff_t minorStride = kXMajor ? stride : 1;
+    const std::ptrdiff_t minorStep = steps.sign > 0 ? minorStride : -minorStride;
+    const int weight = kWeight > 0 ? kWeight : steps.weight;
+    const std::int64_t twoRise = steps.twoRise;
+    const std::int64_t twoLength = steps.twoLength;
+    // The remainder less twoLength: the minor step is due when it is no
+    // longer negative.
+    std::int64_t error = steps.remainder - twoLength;
+    std::ptrdiff_t offset = kXMajor ? std::ptrdiff_t(steps.minor) * stride + std::ptrdiff_t(steps.major)
+                                    : std::ptrdiff_t(steps.major) * stride + std::ptrdiff_t(steps.minor);
+    auto put = [&] {
+        for (int k = 0; k < weight; ++k)
+            bits[offset + k * minorStride] = pixel;
+    };
+    auto step = [&] {
+        error += twoRise;
         offset += majorStep;
-        remainder += twoRise;
-        if (remainder >= twoLength) {
-            remainder -= twoLength;
+        if (error >= 0) {
+            error -= twoLength;
             offset += minorStep;
         }
+    };
+    std::int64_t left = steps.count;
+    for (; left >= 2; left -= 2) {
+        put();
+        step();
+        put();
+        step();
+    }
+    if (left > 0)
+        put();
+}
+
+template <bool kXMajor, typename Pixel>
+void drawStepsOfWeight(const LineSteps &steps, Pixel *bits, std::ptrdiff_t stride, Pixel pixel)
+{
+    switch (steps.weight) {
+    case 1: drawSteps<kXMajor, 1>(steps, bits, stride, pixel); break;
+    case 2: drawSteps<kXMajor, 2>(steps, bits, stride, pixel); break;
+    default: drawSteps<kXMajor, 0>(steps, bits, stride, pixel); break;
     }
 }
+
+// The pixels of a row that settle() looks at together.
+constexpr int kSettleBlock = 32;
+
 
 } // namespace
 
@@ -201,21 +97,32 @@ QRgb pixelOf(Colour colour)
         | QRgb(blueOf(colour));
 }
 
-QImageCanvas::QImageCanvas(QSize size, Colour backColor)
-    : backColor_(backColor)
-    , image_(size.expandedTo(QSize(0, 0)), QImage::Format_RGB32)
+QRect deviceArea(const QRect &area, double ratio)
 {
+    if (area.isEmpty())
+        return QRect();
+    const int left = int(std::floor(area.left() * ratio));
+    const int top = int(std::floor(area.top() * ratio));
+    const int right = int(std::ceil((double(area.right()) + 1) * ratio)) - 1;
+    const int bottom = int(std::ceil((double(area.bottom()) + 1) * ratio)) - 1;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QImageCanvas::QImageCanvas(QSize size, Colour backColor, double devicePixelRatio, Drawing drawing)
+    : backColor_(backColor), drawing_(drawing)
+{
+    rebuild(size, devicePixelRatio);
     clear();
 }
 
 double QImageCanvas::scaleWidth() const
 {
-    return image_.width();
+    return size_.width();
 }
 
 double QImageCanvas::scaleHeight() const
 {
-    return image_.height();
+    return size_.height();
 }
 
 Colour QImageCanvas::backColor() const
@@ -230,60 +137,262 @@ void QImageCanvas::setBackColor(Colour colour)
 
 void QImageCanvas::clear()
 {
-    if (!image_.isNull())
-        image_.fill(pixelOf(backColor_));
+    if (image_.isNull())
+        return;
+    image_.fill(pixelOf(backColor_));
+    paletteSize_ = 1;
+    recentIndices_ = {};
+    palette_[0] = pixelOf(backColor_);
+    if (!unsettled_.isEmpty())
+        std::fill(plane_.begin(), plane_.end(), std::uint8_t(0));
+    unsettled_ = QRect();
+    written_ = QRect();
 }
 
 void QImageCanvas::resize(QSize size)
 {
-    size = size.expandedTo(QSize(0, 0));
-    if (size == image_.size())
-        return;
-    QImage resized(size, QImage::Format_RGB32);
-    if (resized.isNull()) {
-        image_ = resized;
-        return;
-    }
-    resized.fill(pixelOf(backColor_));
-    const int rows = std::min(image_.height(), resized.height());
-    const std::size_t rowBytes =
-        std::size_t(std::min(image_.width(), resized.width())) * sizeof(QRgb);
-    for (int y = 0; y < rows; ++y)
-        std::memcpy(resized.scanLine(y), image_.constScanLine(y), rowBytes);
-    image_ = std::move(resized);
+    rebuild(size, ratio_);
 }
 
-void QImageCanvas::line(float x1f, float y1f, float x2f, float y2f, Colour colour)
+void QImageCanvas::setDevicePixelRatio(double ratio)
 {
-    if (image_.isNull())
-        return;
-    double x1 = x1f;
-    double y1 = y1f;
-    double x2 = x2f;
-    double y2 = y2f;
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
-        return;
-    x1 = roundHalfEven(x1);
-    y1 = roundHalfEven(y1);
-    x2 = roundHalfEven(x2);
-    y2 = roundHalfEven(y2);
+    rebuild(requested_, ratio);
+}
 
-    const double largest = std::max({std::abs(x1), std::abs(y1), std::abs(x2), std::abs(y2)});
-    if (largest > kCoordinateLimit) {
-        // The cut is made from a fixed one of the two ends, so that it too
-        // does not depend on the order in which they were given.
-        if (std::pair(x2, y2) < std::pair(x1, y1)) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
+void QImageCanvas::rebuild(QSize size, double ratio)
+{
+    settleAll();
+    ratio = saneRatio(ratio);
+    requested_ = size.expandedTo(QSize(0, 0));
+    const QSize bounded = boundedSize(requested_, ratio);
+    const QSize device(deviceSide(bounded.width(), ratio), deviceSide(bounded.height(), ratio));
+    QImage old = std::move(image_);
+    if (ratio != ratio_ && !old.isNull()) {
+        // The old picture at the new resolution, nearest pixel by pixel.
+        const QSize scaled(deviceSide(size_.width(), ratio), deviceSide(size_.height(), ratio));
+        old = scaled.isEmpty() ? QImage() : old.scaled(scaled, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    ratio_ = ratio;
+    weight_ = dedurovaz::lineWeight(ratio);
+    size_ = bounded;
+
+    if (!old.isNull() && old.size() == device) {
+        image_ = std::move(old);
+    } else {
+        image_ = QImage(device, QImage::Format_RGB32);
+        if (!image_.isNull()) {
+            image_.fill(pixelOf(backColor_));
+            if (!old.isNull()) {
+                const int rows = std::min(old.height(), image_.height());
+                const std::size_t rowBytes = std::size_t(std::min(old.width(), image_.width())) * sizeof(QRgb);
+                for (int y = 0; y < rows; ++y)
+                    std::memcpy(image_.scanLine(y), old.constScanLine(y), rowBytes);
+            }
         }
-        if (!cutToLimit(x1, y1, x2, y2))
-            return;
+    }
+    deviceWidth_ = image_.width();
+    deviceHeight_ = image_.height();
+    if (image_.isNull()) {
+        deviceWidth_ = deviceHeight_ = 0;
+        plane_.clear();
+        plane_.shrink_to_fit();
+        return;
+    }
+    image_.setDevicePixelRatio(ratio_);
+    palette_[0] = pixelOf(backColor_);
+    written_ = image_.rect();
+    if (drawing_ == Drawing::Fast) {
+        plane_.assign(std::size_t(image_.width()) * std::size_t(image_.height()), 0);
+        plane_.shrink_to_fit();
+    }
+}
+
+std::uint8_t QImageCanvas::newPaletteIndex(Colour colour)
+{
+    if (recentIndices_[1] != 0 && recentColours_[1] == colour) {
+        std::swap(recentColours_[0], recentColours_[1]);
+        std::swap(recentIndices_[0], recentIndices_[1]);
+        return recentIndices_[0];
+    }
+    const QRgb pixel = pixelOf(colour);
+    int index = 1;
+    while (index < paletteSize_ && palette_[index] != pixel)
+        ++index;
+    if (index == paletteSize_) {
+        if (paletteSize_ == int(palette_.size())) {
+            // Every index is taken: the plane goes into the image, and the
+            // palette starts again.
+            settleAll();
+            paletteSize_ = 1;
+            recentIndices_ = {};
+            index = 1;
+        }
+        palette_[index] = pixel;
+        ++paletteSize_;
+    }
+    // The older of the two recent colours gives way.
+    recentColours_[1] = recentColours_[0];
+    recentIndices_[1] = recentIndices_[0];
+    recentColours_[0] = colour;
+    recentIndices_[0] = std::uint8_t(index);
+    return std::uint8_t(index);
+}
+
+void QImageCanvas::line(float x1, float y1, float x2, float y2, Colour colour)
+{
+    const int width = deviceWidth_;
+    const int height = deviceHeight_;
+    const LineSteps steps = lineSteps(x1, y1, x2, y2, ratio_, weight_, width, height);
+    if (steps.count == 0)
+        return;
+    if (drawing_ == Drawing::Plain) {
+        auto *bits = reinterpret_cast<QRgb *>(image_.bits());
+        const std::ptrdiff_t stride = image_.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
+        drawStepsPlainly(steps, bits, stride, width, height, pixelOf(colour));
+        return;
     }
 
+    const std::uint8_t index = paletteIndex(colour);
+    std::uint8_t *plane = plane_.data();
+    if (!steps.wholeAcross)
+        drawStepsPlainly(steps, plane, width, width, height, index);
+    else if (steps.xMajor)
+        drawStepsOfWeight<true>(steps, plane, width, index);
+    else
+        drawStepsOfWeight<false>(steps, plane, width, index);
+
+    const int majorLow = int(steps.major);
+    const int majorHigh = int(steps.major + steps.count - 1);
+    const int minorSize = steps.xMajor ? height : width;
+    const int minorLow = int(std::max<std::int64_t>(0, std::min(steps.minor, steps.lastMinor)));
+    const int minorHigh = int(std::min<std::int64_t>(minorSize - 1, std::max(steps.minor, steps.lastMinor) + weight_ - 1));
+    const QRect touched = steps.xMajor ? QRect(QPoint(majorLow, minorLow), QPoint(majorHigh, minorHigh))
+                                       : QRect(QPoint(minorLow, majorLow), QPoint(minorHigh, majorHigh));
+    if (unsettled_.isEmpty())
+        unsettled_ = touched;
+    else
+        unsettled_.setCoords(std::min(unsettled_.left(), touched.left()), std::min(unsettled_.top(), touched.top()),
+                             std::max(unsettled_.right(), touched.right()),
+                             std::max(unsettled_.bottom(), touched.bottom()));
+}
+
+void QImageCanvas::settle(const QRect &device) const
+{
+    const QRect area = device.intersected(unsettled_);
+    if (area.isEmpty())
+        return;
+    written_ |= area;
+    const int width = image_.width();
     auto *bits = reinterpret_cast<QRgb *>(image_.bits());
     const std::ptrdiff_t stride = image_.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
-    rasterise(bits, stride, image_.width(), image_.height(), std::int64_t(x1), std::int64_t(y1),
-              std::int64_t(x2), std::int64_t(y2), largest <= kNarrowLimit, pixelOf(colour));
+    const int right = area.right() + 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        std::uint8_t *indices = plane_.data() + std::ptrdiff_t(y) * width;
+        QRgb *row = bits + std::ptrdiff_t(y) * stride;
+        // A block at a time: most blocks of the surface have no index set,
+        // and the pixels of the others are taken without a branch each.
+        for (int x = area.left(); x < right; x += kSettleBlock) {
+            const int count = std::min(kSettleBlock, right - x);
+            std::uint64_t any = 0;
+            for (int k = 0; k + 8 <= count; k += 8) {
+                std::uint64_t eight = 0;
+                std::memcpy(&eight, indices + x + k, sizeof eight);
+                any |= eight;
+            }
+            for (int k = count & ~7; k < count; ++k)
+                any |= indices[x + k];
+            if (any == 0)
+                continue;
+            for (int k = 0; k < count; ++k) {
+                const std::uint8_t index = indices[x + k];
+                const QRgb pixel = palette_[index];
+                row[x + k] = index != 0 ? pixel : row[x + k];
+            }
+            std::memset(indices + x, 0, std::size_t(count));
+        }
+    }
+    if (area == unsettled_)
+        unsettled_ = QRect();
+}
+
+void QImageCanvas::settleAll() const
+{
+    if (!unsettled_.isEmpty())
+        settle(unsettled_);
+}
+
+const QImage &QImageCanvas::image() const
+{
+    settleAll();
+    return image_;
+}
+
+QImage &QImageCanvas::image()
+{
+    settleAll();
+    written_ = image_.rect();
+    return image_;
+}
+
+QImage &QImageCanvas::imageWithin(const QRect &area)
+{
+    const QRect device = deviceArea(area, ratio_);
+    settle(device);
+    written_ |= device.intersected(image_.rect());
+    return image_;
+}
+
+const QImage &QImageCanvas::imageWithin(const QRect &area) const
+{
+    settle(deviceArea(area, ratio_));
+    return image_;
+}
+
+const QImage &QImageCanvas::composed(const QRect &device) const
+{
+    const QRect area = device.intersected(image_.rect());
+    if (area.isEmpty())
+        return composedArea_;
+    if (composedArea_.width() < area.width() || composedArea_.height() < area.height()) {
+        composedArea_ = QImage(area.size().expandedTo(composedArea_.size()), QImage::Format_RGB32);
+        if (composedArea_.isNull())
+            return composedArea_;
+    }
+    composedArea_.setDevicePixelRatio(ratio_);
+    auto *out = reinterpret_cast<QRgb *>(composedArea_.bits());
+    const std::ptrdiff_t outStride = composedArea_.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
+    const auto *bits = reinterpret_cast<const QRgb *>(image_.constBits());
+    const std::ptrdiff_t stride = image_.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
+    const int width = image_.width();
+    const int count = area.width();
+    const QRect planeArea = area.intersected(unsettled_);
+    const QRect writtenArea = drawing_ == Drawing::Fast ? area.intersected(written_) : area;
+    const QRgb background = palette_[0];
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        QRgb *row = out + std::ptrdiff_t(y - area.top()) * outStride;
+        const QRgb *base = bits + std::ptrdiff_t(y) * stride + area.left();
+        const bool fromPlane = y >= planeArea.top() && y <= planeArea.bottom();
+        const bool fromImage = y >= writtenArea.top() && y <= writtenArea.bottom();
+        if (!fromPlane) {
+            if (fromImage)
+                std::memcpy(row, base, std::size_t(count) * sizeof(QRgb));
+            else
+                std::fill(row, row + count, background);
+            continue;
+        }
+        const std::uint8_t *indices = plane_.data() + std::ptrdiff_t(y) * width + area.left();
+        if (!fromImage) {
+            // The image holds the background here, palette_[0].
+            for (int x = 0; x < count; ++x)
+                row[x] = palette_[indices[x]];
+            continue;
+        }
+        for (int x = 0; x < count; ++x) {
+            const std::uint8_t index = indices[x];
+            row[x] = index != 0 ? palette_[index] : base[x];
+        }
+    }
+    return composedArea_;
 }
 
 } // namespace dedurovaz

@@ -1,5 +1,7 @@
 #include "platform/ui/surface_widget.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -10,12 +12,15 @@ namespace dedurovaz {
 
 namespace {
 
+// Rows of the surface copied to the screen at a time.
+constexpr int kBandRows = 32;
+
 Colour toColour(const QColor &colour) { return rgb(colour.red(), colour.green(), colour.blue()); }
 
 } // namespace
 
 SurfaceWidget::SurfaceWidget(QWidget *parent)
-    : QWidget(parent), canvas_(QSize(1, 1), toColour(backColor_))
+    : QWidget(parent), canvas_(QSize(1, 1), toColour(backColor_), devicePixelRatioF())
 {
     // The image covers every pixel, so Qt need not fill the background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -40,8 +45,13 @@ void SurfaceWidget::cls()
 
 void SurfaceWidget::print(const QString &line)
 {
-    QImage &image = canvas_.image();
-    const QFontMetrics metrics(font(), &image);
+    // The image only lends the metrics its resolution here.
+    const QFontMetrics metrics(font(), &canvas_.imageWithin(QRect()));
+    // Only the text's band of rows need be up to date in the image; a
+    // glyph may reach a little beyond the line's box.
+    const int height = metrics.height();
+    QImage &image = canvas_.imageWithin(
+        QRect(0, textPosition_.y() - height, canvas_.size().width(), 3 * height));
     {
         QPainter painter(&image);
         painter.setFont(font());
@@ -59,15 +69,41 @@ void SurfaceWidget::present(const QRegion &changed)
 
 void SurfaceWidget::paintEvent(QPaintEvent *event)
 {
+    followDevicePixelRatio();
     QPainter painter(this);
-    for (const QRect &rect : event->region())
-        painter.drawImage(rect.topLeft(), canvas_.image(), rect);
+    const QRect drawn(QPoint(0, 0), canvas_.size());
+    const double ratio = canvas_.devicePixelRatio();
+    for (const QRect &rect : event->region()) {
+        const QRect inside = rect.intersected(drawn);
+        // In bands of a few rows, so that the composed pixels are still in
+        // the cache when they are copied.
+        for (int top = inside.top(); top <= inside.bottom(); top += kBandRows) {
+            const QRect part(inside.left(), top, inside.width(), std::min(kBandRows, inside.bottom() + 1 - top));
+            // Device pixels of the image onto the same device pixels of the
+            // window: one to one at any ratio.
+            const QRect device = deviceArea(part, ratio);
+            const QRectF source(part.x() * ratio - device.x(), part.y() * ratio - device.y(),
+                                part.width() * ratio, part.height() * ratio);
+            painter.drawImage(QRectF(part), canvas_.composed(device), source);
+        }
+    }
+    // Beyond the bounded surface the window shows the background.
+    for (const QRect &rect : event->region() - QRegion(drawn))
+        painter.fillRect(rect, backColor_);
 }
 
 void SurfaceWidget::resizeEvent(QResizeEvent *event)
 {
     canvas_.resize(event->size());
+    followDevicePixelRatio();
     QWidget::resizeEvent(event);
+}
+
+void SurfaceWidget::followDevicePixelRatio()
+{
+    const double ratio = devicePixelRatioF();
+    if (ratio != canvas_.devicePixelRatio())
+        canvas_.setDevicePixelRatio(ratio);
 }
 
 } // namespace dedurovaz

@@ -17,6 +17,15 @@ namespace dedurovaz {
 // font and foreground colour at the text position and then moves the text
 // position to the next line; Cls clears the image and puts the text
 // position back at the top left.
+//
+// The image is at the screen's resolution: it holds devicePixelRatio device
+// pixels to each logical one, so lines and text are as sharp as the screen
+// allows, while everything the program reads and gives (the canvas's size,
+// line ends, text positions, the region to present) stays in logical
+// pixels. When the ratio changes (the window moved to another screen), the
+// next paint makes the image again at the new ratio. The image is no larger
+// than QImageCanvas's bound; where a larger widget reaches beyond it, the
+// background colour is shown.
 class SurfaceWidget : public QWidget {
     Q_OBJECT
 
@@ -37,8 +46,8 @@ public:
     void print(const QString &line);
     QPoint textPosition() const { return textPosition_; }
 
-    // Copies the given part of the image to the screen now, not at the next
-    // turn of the event loop.
+    // Copies the given part of the image (in logical pixels) to the screen
+    // now, not at the next turn of the event loop.
     void present(const QRegion &changed);
 
 protected:
@@ -46,6 +55,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void followDevicePixelRatio();
+
     QColor backColor_ = Qt::white;
     QColor foreColor_ = Qt::black;
     QImageCanvas canvas_;

@@ -1,5 +1,11 @@
 #include "platform/ui/qimage_canvas.h"
 
+#include "engine/figure_set.h"
+#include "engine/frame_loop.h"
+#include "engine/generation.h"
+#include "engine/motion.h"
+#include "platform/runtime/random_source.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -11,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <utility>
@@ -302,18 +309,25 @@ struct RandomLines {
     }
 };
 
+// The ratios the surface is tested at: whole ones, and the fractional ones
+// of common desktop scales.
+constexpr double kRatios[] = {1.0, 2.0, 3.0, 1.25, 1.5};
+
 TEST(QImageCanvasLine, SamePixelsEitherWayRound)
 {
-    RandomLines lines;
-    for (int i = 0; i < 2000; ++i) {
-        float x1, y1, x2, y2;
-        lines.next(x1, y1, x2, y2);
-        QImageCanvas forwards(kSize, kBack);
-        QImageCanvas backwards(kSize, kBack);
-        forwards.line(x1, y1, x2, y2, kInk);
-        backwards.line(x2, y2, x1, y1, kInk);
-        ASSERT_EQ(forwards.image(), backwards.image())
-            << "(" << x1 << ", " << y1 << ") - (" << x2 << ", " << y2 << ")";
+    for (double ratio : kRatios) {
+        SCOPED_TRACE(ratio);
+        RandomLines lines;
+        for (int i = 0; i < 2000; ++i) {
+            float x1, y1, x2, y2;
+            lines.next(x1, y1, x2, y2);
+            QImageCanvas forwards(kSize, kBack, ratio);
+            QImageCanvas backwards(kSize, kBack, ratio);
+            forwards.line(x1, y1, x2, y2, kInk);
+            backwards.line(x2, y2, x1, y1, kInk);
+            ASSERT_EQ(forwards.image(), backwards.image())
+                << "(" << x1 << ", " << y1 << ") - (" << x2 << ", " << y2 << ")";
+        }
     }
 }
 
@@ -321,24 +335,27 @@ TEST(QImageCanvasLine, SamePixelsEitherWayRound)
 // ends swapped, leaves the cleared surface however the lines crossed.
 TEST(QImageCanvasLine, EraseRemovesExactlyWhatTheDrawSet)
 {
-    RandomLines lines;
-    struct Drawn {
-        float x1, y1, x2, y2;
-    };
-    std::vector<Drawn> drawn(300);
-    QImageCanvas canvas(kSize, rgb(10, 20, 30));
-    const QImage cleared = canvas.image();
-    int colour = 0;
-    for (Drawn &d : drawn) {
-        lines.next(d.x1, d.y1, d.x2, d.y2);
-        canvas.line(d.x1, d.y1, d.x2, d.y2, rgb(colour % 256, 255, 100));
-        ++colour;
+    for (double ratio : kRatios) {
+        SCOPED_TRACE(ratio);
+        RandomLines lines;
+        struct Drawn {
+            float x1, y1, x2, y2;
+        };
+        std::vector<Drawn> drawn(300);
+        QImageCanvas canvas(kSize, rgb(10, 20, 30), ratio);
+        const QImage cleared = canvas.image().copy();
+        int colour = 0;
+        for (Drawn &d : drawn) {
+            lines.next(d.x1, d.y1, d.x2, d.y2);
+            canvas.line(d.x1, d.y1, d.x2, d.y2, rgb(colour % 256, 255, 100));
+            ++colour;
+        }
+        ASSERT_NE(canvas.image(), cleared);
+        std::shuffle(drawn.begin(), drawn.end(), lines.engine);
+        for (const Drawn &d : drawn)
+            canvas.line(d.x2, d.y2, d.x1, d.y1, canvas.backColor());
+        EXPECT_EQ(canvas.image(), cleared);
     }
-    ASSERT_NE(canvas.image(), cleared);
-    std::shuffle(drawn.begin(), drawn.end(), lines.engine);
-    for (const Drawn &d : drawn)
-        canvas.line(d.x2, d.y2, d.x1, d.y1, canvas.backColor());
-    EXPECT_EQ(canvas.image(), cleared);
 }
 
 // A line cut by the edges of the surface keeps exactly the pixels it has on a
@@ -347,21 +364,29 @@ TEST(QImageCanvasLine, ClippedLineIsTheVisiblePartOfTheWholeLine)
 {
     constexpr int kMargin = 400;
     const QSize large(kSize.width() + 2 * kMargin, kSize.height() + 2 * kMargin);
-    std::mt19937 engine(7);
-    std::uniform_int_distribution<int> x(-kMargin, kSize.width() + kMargin - 1);
-    std::uniform_int_distribution<int> y(-kMargin, kSize.height() + kMargin - 1);
-    std::uniform_int_distribution<int> half(0, 1);
-    for (int i = 0; i < 1000; ++i) {
-        const float x1 = x(engine) + 0.5f * half(engine), y1 = y(engine) + 0.5f * half(engine);
-        const float x2 = x(engine) + 0.5f * half(engine), y2 = y(engine) + 0.5f * half(engine);
-        QImageCanvas small(kSize, kBack);
-        QImageCanvas whole(large, kBack);
-        small.line(x1, y1, x2, y2, kInk);
-        // The margin is even, so shifting by it keeps every half going to the
-        // same side.
-        whole.line(x1 + kMargin, y1 + kMargin, x2 + kMargin, y2 + kMargin, kInk);
-        ASSERT_EQ(small.image(), whole.image().copy(QRect(QPoint(kMargin, kMargin), kSize)))
-            << "(" << x1 << ", " << y1 << ") - (" << x2 << ", " << y2 << ")";
+    for (double ratio : kRatios) {
+        SCOPED_TRACE(ratio);
+        std::mt19937 engine(7);
+        std::uniform_int_distribution<int> x(-kMargin, kSize.width() + kMargin - 1);
+        std::uniform_int_distribution<int> y(-kMargin, kSize.height() + kMargin - 1);
+        std::uniform_int_distribution<int> half(0, 1);
+        // The margin in device pixels is even at every ratio tested, so
+        // shifting by it keeps every half going to the same side.
+        const int deviceMargin = int(kMargin * ratio);
+        ASSERT_EQ(deviceMargin % 2, 0);
+        QImageCanvas small(kSize, kBack, ratio);
+        QImageCanvas whole(large, kBack, ratio);
+        for (int i = 0; i < 1000; ++i) {
+            const float x1 = x(engine) + 0.5f * half(engine), y1 = y(engine) + 0.5f * half(engine);
+            const float x2 = x(engine) + 0.5f * half(engine), y2 = y(engine) + 0.5f * half(engine);
+            small.line(x1, y1, x2, y2, kInk);
+            whole.line(x1 + kMargin, y1 + kMargin, x2 + kMargin, y2 + kMargin, kInk);
+            const QImage cut = whole.image().copy(QRect(QPoint(deviceMargin, deviceMargin), small.image().size()));
+            ASSERT_EQ(small.image(), cut) << "(" << x1 << ", " << y1 << ") - (" << x2 << ", " << y2 << ")";
+            // Erasing is exact, so both surfaces are clear again for the next line.
+            small.line(x1, y1, x2, y2, kBack);
+            whole.line(x1 + kMargin, y1 + kMargin, x2 + kMargin, y2 + kMargin, kBack);
+        }
     }
 }
 
@@ -408,6 +433,227 @@ TEST(QImageCanvasLine, DrawsTheVisiblePartOfLinesWithGiantEnds)
     for (int k = 5; k < kSize.height(); ++k)
         expected.insert({k, k});
     EXPECT_EQ(pixelsNotOf(canvas.image(), pixelOf(kBack)), expected);
+}
+
+// The device pixels of a line at a ratio, straight from the rule of the
+// canvas's header: each end to the first pixel of its band, the base line of
+// nearest pixels between them with the far end moved weight - 1 along the
+// major axis, each base pixel followed by weight - 1 more across; only the
+// pixels on the device surface.
+Pixels ruleAtRatio(float x1, float y1, float x2, float y2, double ratio, QSize device)
+{
+    const int weight = ratio >= 1.5 ? int(std::lround(ratio)) : 1;
+    auto bandStart = [&](float v) {
+        return std::int64_t(std::nearbyint((double(v) + 0.5) * ratio - 0.5 * weight));
+    };
+    const std::int64_t ax = bandStart(x1), ay = bandStart(y1), bx = bandStart(x2), by = bandStart(y2);
+    const bool xMajor = std::abs(bx - ax) >= std::abs(by - ay);
+    std::int64_t major1 = xMajor ? ax : ay, minor1 = xMajor ? ay : ax;
+    std::int64_t major2 = xMajor ? bx : by, minor2 = xMajor ? by : bx;
+    if (major1 > major2) {
+        std::swap(major1, major2);
+        std::swap(minor1, minor2);
+    }
+    major2 += weight - 1;
+    const std::int64_t length = major2 - major1;
+    const std::int64_t delta = minor2 - minor1;
+    Pixels pixels;
+    for (std::int64_t t = 0; t <= length; ++t) {
+        const std::int64_t minor = length == 0 ? minor1
+            : std::int64_t(-floorDivide(-(Int128(2) * minor1 * length + Int128(2) * t * delta - length),
+                                        Int128(2) * length));
+        for (int k = 0; k < weight; ++k) {
+            const std::int64_t x = xMajor ? major1 + t : minor + k;
+            const std::int64_t y = xMajor ? minor + k : major1 + t;
+            if (x >= 0 && x < device.width() && y >= 0 && y < device.height())
+                pixels.insert({int(x), int(y)});
+        }
+    }
+    return pixels;
+}
+
+TEST(QImageCanvasRatio, ImageHoldsDevicePixelsAndTheEngineSeesLogicalOnes)
+{
+    struct Case {
+        double ratio;
+        QSize device;
+        int weight;
+    };
+    const Case cases[] = {
+        {1.0, {64, 48}, 1}, {2.0, {128, 96}, 2}, {3.0, {192, 144}, 3},
+        {1.25, {80, 60}, 1}, {1.5, {96, 72}, 2}, {0.5, {32, 24}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ratio);
+        QImageCanvas canvas(kSize, kBack, c.ratio);
+        EXPECT_EQ(canvas.image().size(), c.device);
+        EXPECT_EQ(canvas.image().devicePixelRatio(), c.ratio);
+        EXPECT_EQ(canvas.lineWeight(), c.weight);
+        EXPECT_EQ(canvas.scaleWidth(), 64.0);
+        EXPECT_EQ(canvas.scaleHeight(), 48.0);
+    }
+    for (double bad : {0.0, -2.0, std::numeric_limits<double>::quiet_NaN()}) {
+        QImageCanvas canvas(kSize, kBack, bad);
+        EXPECT_EQ(canvas.devicePixelRatio(), 1.0);
+        EXPECT_EQ(canvas.image().size(), kSize);
+    }
+}
+
+// Random lines on and around the surface, some with ends on half pixels,
+// some reaching well past the edges, set exactly the pixels of the rule.
+TEST(QImageCanvasRatio, LinesFollowTheRuleAtEveryRatio)
+{
+    for (double ratio : kRatios) {
+        SCOPED_TRACE(ratio);
+        std::mt19937 engine(31);
+        std::uniform_real_distribution<float> x(-20.0f, kSize.width() + 20.0f);
+        std::uniform_real_distribution<float> y(-20.0f, kSize.height() + 20.0f);
+        std::uniform_int_distribution<int> kind(0, 3);
+        auto coordinate = [&](std::uniform_real_distribution<float> &d) {
+            const float v = d(engine);
+            return kind(engine) == 0 ? std::round(v) + 0.5f : v;
+        };
+        for (int i = 0; i < 400; ++i) {
+            const float x1 = coordinate(x), y1 = coordinate(y), x2 = coordinate(x), y2 = coordinate(y);
+            QImageCanvas canvas(kSize, kBack, ratio);
+            canvas.line(x1, y1, x2, y2, kInk);
+            ASSERT_EQ(pixelsNotOf(canvas.image(), pixelOf(kBack)),
+                      ruleAtRatio(x1, y1, x2, y2, ratio, canvas.image().size()))
+                << "(" << x1 << ", " << y1 << ") - (" << x2 << ", " << y2 << ")";
+        }
+    }
+}
+
+// At a whole ratio a line along an axis, or a point, covers whole logical
+// pixels: it is the line of ratio 1 blown up.
+TEST(QImageCanvasRatio, AxisLinesCoverWholeLogicalPixels)
+{
+    struct Case {
+        const char *name;
+        float x1, y1, x2, y2;
+    };
+    const Case cases[] = {
+        {"horizontal", 3, 5, 60, 5},        {"horizontal leftwards", 60, 7, 2, 7},
+        {"vertical", 10, 2, 10, 45},        {"vertical up", 12, 47, 12, 0},
+        {"point", 7, 9, 7, 9},              {"along the bottom edge", -5, 47, 70, 47},
+        {"along the right edge", 63, 50, 63, -3},
+    };
+    for (double ratio : {2.0, 3.0}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << ratio);
+            QImageCanvas plain(kSize, kBack);
+            QImageCanvas sharp(kSize, kBack, ratio);
+            plain.line(c.x1, c.y1, c.x2, c.y2, kInk);
+            sharp.line(c.x1, c.y1, c.x2, c.y2, kInk);
+            QImage blownUp = plain.image().scaled(sharp.image().size(), Qt::IgnoreAspectRatio,
+                                                  Qt::FastTransformation);
+            blownUp.setDevicePixelRatio(ratio);
+            EXPECT_EQ(sharp.image(), blownUp);
+        }
+    }
+}
+
+// A slanted line keeps its weight, weight pixels in every column, and steps
+// in device pixels, not in whole logical pixels.
+TEST(QImageCanvasRatio, SlantedLinesStepInDevicePixels)
+{
+    for (double ratio : {2.0, 3.0, 1.5}) {
+        SCOPED_TRACE(ratio);
+        QImageCanvas canvas(kSize, kBack, ratio);
+        canvas.line(2, 3, 60, 20, kInk);
+        const auto columns = byMajor(pixelsNotOf(canvas.image(), pixelOf(kBack)), true);
+        const int weight = canvas.lineWeight();
+        bool offTheLogicalGrid = false;
+        for (const auto &[x, rows] : columns) {
+            SCOPED_TRACE(x);
+            ASSERT_EQ(int(rows.size()), weight);
+            EXPECT_EQ(rows.back() - rows.front(), weight - 1);
+            offTheLogicalGrid |= std::fmod(rows.front(), ratio) != 0;
+        }
+        EXPECT_TRUE(offTheLogicalGrid);
+    }
+}
+
+// However large the size asked for, the image stays within its bound on
+// each side; the engine is told the bounded size.
+TEST(QImageCanvasRatio, SizeIsBoundedInDevicePixels)
+{
+    constexpr int kMost = QImageCanvas::kMaxDeviceSide;
+    struct Case {
+        const char *name;
+        QSize asked;
+        double ratio;
+        QSize logical;
+        QSize device;
+    };
+    const Case cases[] = {
+        {"wide at 1", {32767, 10}, 1.0, {kMost, 10}, {kMost, 10}},
+        {"tall at 2", {10, 32767}, 2.0, {10, kMost / 2}, {20, kMost}},
+        {"wide at 3", {32767, 4}, 3.0, {kMost / 3, 4}, {kMost / 3 * 3, 12}},
+        {"wide at 1.5", {32767, 4}, 1.5, {5461, 4}, {kMost, 6}},
+        {"just inside", {kMost / 2, 3}, 2.0, {kMost / 2, 3}, {kMost, 6}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImageCanvas canvas(c.asked, kBack, c.ratio);
+        EXPECT_EQ(canvas.size(), c.logical);
+        EXPECT_EQ(canvas.scaleWidth(), c.logical.width());
+        EXPECT_EQ(canvas.scaleHeight(), c.logical.height());
+        EXPECT_EQ(canvas.image().size(), c.device);
+        // A line across the whole asked size ends at the bound.
+        canvas.line(0, 0, 32767, 0, kInk);
+        canvas.line(0, 0, 0, 32767, kInk);
+        EXPECT_EQ(canvas.image().pixel(c.device.width() - 1, 0), pixelOf(kInk));
+        EXPECT_EQ(canvas.image().pixel(0, c.device.height() - 1), pixelOf(kInk));
+    }
+    // Growing from a bounded size and shrinking below it again.
+    QImageCanvas canvas(QSize(20, 4), kBack);
+    canvas.resize(QSize(40000, 4));
+    EXPECT_EQ(canvas.image().size(), QSize(kMost, 4));
+    canvas.resize(QSize(100, 4));
+    EXPECT_EQ(canvas.image().size(), QSize(100, 4));
+}
+
+// A new ratio makes the image again at the new resolution, keeping the
+// picture (scaled pixel by nearest pixel) and the logical size and bound.
+TEST(QImageCanvasRatio, NewRatioScalesThePicture)
+{
+    QImageCanvas canvas(QSize(20, 10), kBack);
+    canvas.line(0, 0, 19, 9, kInk);
+    canvas.line(0, 9, 19, 0, rgb(255, 0, 0));
+    const QImage before = canvas.image().copy();
+
+    canvas.setDevicePixelRatio(2.0);
+    ASSERT_EQ(canvas.image().size(), QSize(40, 20));
+    EXPECT_EQ(canvas.image().devicePixelRatio(), 2.0);
+    EXPECT_EQ(canvas.scaleWidth(), 20.0);
+    EXPECT_EQ(canvas.lineWeight(), 2);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(canvas.image().pixel(x, y), before.pixel(x / 2, y / 2)) << x << ", " << y;
+
+    // New lines follow the new ratio and their erase leaves the background.
+    const Colour green = rgb(0, 255, 0);
+    const QImage scaled = canvas.image().copy();
+    canvas.line(3.3f, 8.1f, 17.6f, 1.2f, green);
+    canvas.line(3.3f, 8.1f, 17.6f, 1.2f, canvas.backColor());
+    const Pixels line = ruleAtRatio(3.3f, 8.1f, 17.6f, 1.2f, 2.0, QSize(40, 20));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const QRgb expected = line.count({x, y}) ? pixelOf(kBack) : scaled.pixel(x, y);
+            ASSERT_EQ(canvas.image().pixel(x, y), expected) << x << ", " << y;
+        }
+
+    canvas.setDevicePixelRatio(1.0);
+    EXPECT_EQ(canvas.image().size(), QSize(20, 10));
+
+    // The bound holds at the new ratio: 8192 logical pixels are 4096 at 2.
+    QImageCanvas wide(QSize(QImageCanvas::kMaxDeviceSide, 2), kBack);
+    wide.setDevicePixelRatio(2.0);
+    EXPECT_EQ(wide.size(), QSize(QImageCanvas::kMaxDeviceSide / 2, 2));
+    EXPECT_EQ(wide.image().size(), QSize(QImageCanvas::kMaxDeviceSide, 4));
+    wide.setDevicePixelRatio(1.0);
+    EXPECT_EQ(wide.size(), QSize(QImageCanvas::kMaxDeviceSide, 2));
 }
 
 TEST(QImageCanvas, PacksColoursIntoOpaquePixels)
@@ -473,6 +719,223 @@ TEST(QImageCanvas, EmptySurfaceTakesLinesAndGrowsAgain)
     canvas.line(0, 0, 10, 10, kInk);
     const Pixels diagonal{{0, 0}, {1, 1}, {2, 2}, {3, 3}};
     EXPECT_EQ(pixelsNotOf(canvas.image(), pixelOf(kBack)), diagonal);
+}
+
+// Gives every line to two canvases: the one whose pixels are checked and the
+// one that draws them plainly.
+class BothCanvases final : public Canvas {
+public:
+    BothCanvases(QImageCanvas &fast, QImageCanvas &plain) : fast_(fast), plain_(plain) {}
+
+    double scaleWidth() const override { return fast_.scaleWidth(); }
+    double scaleHeight() const override { return fast_.scaleHeight(); }
+    Colour backColor() const override { return fast_.backColor(); }
+    void clear() override
+    {
+        fast_.clear();
+        plain_.clear();
+    }
+    void line(float x1, float y1, float x2, float y2, Colour colour) override
+    {
+        fast_.line(x1, y1, x2, y2, colour);
+        plain_.line(x1, y1, x2, y2, colour);
+    }
+
+private:
+    QImageCanvas &fast_;
+    QImageCanvas &plain_;
+};
+
+enum class Figures {
+    W1,         // 30 figures of 13 points, radius 20..90
+    W3,         // 30 figures of 30 points, radius 300
+    Automatic,  // 30 figures placed at random, as a run makes them
+    Wild,       // any centres, radii and points, most of them off the surface
+};
+
+std::vector<ManualFigure> manualFigures(Figures kind, QSize size, std::mt19937 &engine)
+{
+    auto in = [&](int low, int high) { return std::uniform_int_distribution<int>(low, std::max(low, high))(engine); };
+    std::vector<ManualFigure> rows;
+    for (int i = 0; i < kMaxFigures; ++i) {
+        ManualFigure row;
+        switch (kind) {
+        case Figures::W1:
+            row.radius = std::int16_t(in(20, 90));
+            row.points = 13;
+            break;
+        case Figures::W3:
+            row.radius = 300;
+            row.points = 30;
+            break;
+        case Figures::Wild:
+            row.radius = std::int16_t(in(0, 20000));
+            row.points = std::int16_t(in(3, 30));
+            row.x = std::int16_t(in(-3000, 3000));
+            row.y = std::int16_t(in(-3000, 3000));
+            rows.push_back(row);
+            continue;
+        case Figures::Automatic: break;
+        }
+        row.x = std::int16_t(in(row.radius, size.width() - row.radius));
+        row.y = std::int16_t(in(row.radius, size.height() - row.radius));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Whole runs of the figure engine (fixed seeds, every frame's erases and
+// draws) give the same image, frame after frame, through the palette plane
+// and its fast loops as drawn plainly straight into the image.
+TEST(QImageCanvasRun, FastDrawingGivesThePlainPixelsFrameByFrame)
+{
+    struct Case {
+        const char *name;
+        Figures figures;
+        QSize size;
+        double ratio;
+        int frames;
+    };
+    const Case cases[] = {
+        {"W1", Figures::W1, {1920, 1080}, 1.0, 6},
+        {"W3", Figures::W3, {1920, 1080}, 1.0, 2},
+        {"W1 at 2", Figures::W1, {960, 540}, 2.0, 4},
+        {"W3 at 2", Figures::W3, {1250, 750}, 2.0, 1},
+        {"W3 on the largest surface", Figures::W3, {2500, 1500}, 1.0, 1},
+        {"random", Figures::Automatic, {800, 600}, 1.0, 20},
+        {"random at 2", Figures::Automatic, {400, 300}, 2.0, 20},
+        {"random at 3", Figures::Automatic, {300, 200}, 3.0, 10},
+        {"random at 1.5", Figures::Automatic, {400, 300}, 1.5, 10},
+        {"random at 1.25", Figures::Automatic, {400, 300}, 1.25, 10},
+        {"random on 1 x 1", Figures::Automatic, {1, 1}, 1.0, 20},
+        {"random on 1 x 1 at 2", Figures::Automatic, {1, 1}, 2.0, 20},
+        {"random on 7 x 3", Figures::Automatic, {7, 3}, 1.0, 20},
+        {"wild", Figures::Wild, {640, 480}, 1.0, 10},
+        {"wild at 2", Figures::Wild, {320, 240}, 2.0, 10},
+        {"wild at 3", Figures::Wild, {200, 100}, 3.0, 10},
+    };
+    std::uint64_t seed = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImageCanvas fast(c.size, rgb(64, 0, 64), c.ratio);
+        QImageCanvas plain(c.size, rgb(64, 0, 64), c.ratio, QImageCanvas::Drawing::Plain);
+        BothCanvases both(fast, plain);
+        auto figures = std::make_unique<FigureSet>();
+        fillTables(*figures);
+        RunSettings settings;
+        settings.figs = kMaxFigures;
+        SeededRandom random(seed);
+        std::mt19937 engine(std::uint32_t(seed++));
+        if (c.figures == Figures::Automatic) {
+            generateAutomatic(*figures, settings, random, both);
+        } else {
+            settings.manual = true;
+            generateManual(*figures, settings, manualFigures(c.figures, c.size, engine), random);
+        }
+        for (int frame = 1; frame <= c.frames; ++frame) {
+            SCOPED_TRACE(frame);
+            computeVertices(*figures);
+            dilateshrink(figures->figs, figures->rad, figures->raddir, figures->minrad, figures->maxrad);
+            movecalc(figures->figs, figures->cx, figures->cy, figures->movedir, figures->rad, both);
+            drawChords(*figures, both);
+            ASSERT_EQ(fast.image(), plain.image());
+        }
+    }
+}
+
+// The palette holds 255 colours at a time; more between two readings of the
+// image still give every line its own colour.
+TEST(QImageCanvasRun, MoreColoursThanThePaletteHolds)
+{
+    QImageCanvas fast(QSize(300, 40), kBack);
+    QImageCanvas plain(QSize(300, 40), kBack, 1.0, QImageCanvas::Drawing::Plain);
+    for (int i = 0; i < 600; ++i) {
+        const Colour colour = rgb(i % 256, i / 256, 7);
+        const float x = float(i % 300), y = float(i % 37);
+        fast.line(x, 0, x + 3, y, colour);
+        plain.line(x, 0, x + 3, y, colour);
+    }
+    EXPECT_EQ(fast.image(), plain.image());
+}
+
+// A repaint brings the image up to date over the area it shows, and drawing
+// with a painter on the image goes under the lines drawn before it and
+// over nothing drawn after.
+TEST(QImageCanvasRun, ImageIsUpToDateWhereItIsRead)
+{
+    QImageCanvas canvas(QSize(100, 50), kBack, 2.0);
+    canvas.line(0, 10, 99, 10, kInk);
+    canvas.line(0, 40, 99, 40, kInk);
+    const QImage &within = canvas.imageWithin(QRect(0, 0, 100, 20));
+    EXPECT_EQ(within.pixel(150, 20), pixelOf(kInk));
+    EXPECT_EQ(canvas.image().pixel(150, 80), pixelOf(kInk));
+
+    {
+        QPainter painter(&canvas.image());
+        painter.fillRect(QRect(40, 0, 20, 50), QColor(0, 0, 255));
+    }
+    canvas.line(0, 20, 99, 20, kInk);
+    EXPECT_EQ(canvas.image().pixel(100, 20), 0xFF0000FFu);
+    EXPECT_EQ(canvas.image().pixel(100, 40), pixelOf(kInk));
+    EXPECT_EQ(canvas.image().pixel(20, 20), pixelOf(kInk));
+}
+
+// What a repaint copies to the screen, band by band, is the picture: lines
+// drawn before and after a painter drew on the image, after clearing and
+// after a resize, at ratio 1 and 2.
+TEST(QImageCanvasRun, ComposedBandsAreThePicture)
+{
+    for (double ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        QImageCanvas fast(QSize(200, 100), kBack, ratio);
+        QImageCanvas plain(QSize(200, 100), kBack, ratio, QImageCanvas::Drawing::Plain);
+        std::mt19937 engine(3);
+        std::uniform_real_distribution<float> x(-20, 220), y(-20, 120);
+        auto someLines = [&](int count, Colour colour) {
+            for (int i = 0; i < count; ++i) {
+                const float x1 = x(engine), y1 = y(engine), x2 = x(engine), y2 = y(engine);
+                fast.line(x1, y1, x2, y2, colour);
+                plain.line(x1, y1, x2, y2, colour);
+            }
+        };
+        auto paint = [&](QImageCanvas &canvas) {
+            QPainter painter(&canvas.imageWithin(QRect(30, 40, 50, 20)));
+            painter.fillRect(QRect(30, 40, 50, 20), QColor(0, 0, 255));
+        };
+        auto expectSamePicture = [&](const char *when) {
+            SCOPED_TRACE(when);
+            const QSize device = plain.image().size();
+            for (int top = 0; top < device.height(); top += 7) {
+                const QRect band(0, top, device.width(), std::min(7, device.height() - top));
+                const QImage shown = fast.composed(band).copy(QRect(QPoint(0, 0), band.size()));
+                ASSERT_EQ(shown, plain.image().copy(band)) << top;
+            }
+        };
+        expectSamePicture("cleared");
+        paint(fast);
+        paint(plain);
+        expectSamePicture("painted on the cleared image");
+        someLines(40, kInk);
+        expectSamePicture("lines");
+        paint(fast);
+        paint(plain);
+        someLines(40, rgb(255, 0, 0));
+        someLines(40, kBack);
+        expectSamePicture("painted over, more lines");
+        // Reading the whole image takes the lines into it.
+        EXPECT_EQ(std::as_const(fast).image(), plain.image());
+        someLines(10, rgb(255, 0, 0));
+        expectSamePicture("read, more lines");
+        fast.clear();
+        plain.clear();
+        someLines(20, kInk);
+        expectSamePicture("cleared again");
+        fast.resize(QSize(230, 90));
+        plain.resize(QSize(230, 90));
+        someLines(20, rgb(0, 255, 0));
+        expectSamePicture("resized");
+        EXPECT_EQ(fast.image(), plain.image());
+    }
 }
 
 } // namespace

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and prints one table of what they measure:
+# - unpaced: a frame's drawing on the real canvas, QPainter on the same
+#   lines and a minimal loop (canvas_bench), the vertex computation,
+#   dilateshrink and movecalc alone, and whole frames of the headless frame
+#   runner (framebench) at the W1 and W3 loads;
+# - with a measuring harness and Xvfb: the real program paced, W1 and W3 at
+#   scale 1 on 1920x1080 and at scale 2 on 3840x2160 (frames that reach the
+#   screen, CPU of the program and of the X server), and its start-up to the
+#   first full frame against a minimal Qt window.
+#
+# Usage: bench/run.sh [--harness DIR] [--runs N] [--quick]
+#   --harness DIR  the harness: paced_run.sh, startup.c and minimal/ (or set
+#                  PERF_HARNESS); without it the paced rows are left out
+#   --runs N       runs of each framebench and start-up comparison, alternating
+#                  (default 5); the table shows medians
+#   --quick        shorter benchmark and paced runs
+# BUILD_DIR chooses the build directory (default build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+harness=${PERF_HARNESS:-}
+runs=5
+quick=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --harness) harness=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --quick) quick=1; shift ;;
+    *) echo "bench/run.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+
+build=${BUILD_DIR:-build}
+scripts/setup.sh >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+python3 bench/workloads.py "$work"
+results=$work/results.tsv
+: >"$results"
+row() { printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$results"; }
+median() { python3 -c 'import statistics,sys; v=[float(x) for x in sys.argv[1:]]; print("%.1f" % statistics.median(v) if v else "-")' "$@"; }
+
+echo "canvas_bench ..." >&2
+min_time=$([ -n "$quick" ] && echo 0.1 || echo 0.5)
+"$build/bench/canvas_bench" --benchmark_min_time="$min_time" --benchmark_format=csv 2>/dev/null >"$work/canvas.csv"
+python3 - "$work/canvas.csv" >>"$results" <<'PY'
+import csv, sys
+rows = [r for r in csv.reader(open(sys.argv[1])) if r]
+head = rows.index(next(r for r in rows if r[0] == 'name'))
+keys = rows[head]
+for r in rows[head + 1:]:
+    d = dict(zip(keys, r))
+    print(f"unpaced: {d['name'].strip(chr(34))}\t{float(d['real_time']):.1f}\t{d['time_unit']} a frame")
+PY
+
+echo "framebench ..." >&2
+declare -A fps
+for ((n = 0; n < runs; ++n)); do
+  for load in w1 w3; do
+    frames=$([ $load = w1 ] && echo 3000 || echo 300)
+    [ -n "$quick" ] && frames=$((frames / 5))
+    f=$("$build/bench/framebench" --manual "$work/$load.txt" --frames $frames --seed 1 2>/dev/null | sed 's/.*fps=//')
+    fps[$load]="${fps[$load]:-} $f"
+  done
+done
+for load in w1 w3; do
+  row "unpaced: framebench ${load^^}" "$(median ${fps[$load]})" "frames a second"
+done
+
+paced_note=
+if [ -z "$harness" ]; then
+  paced_note="paced and start-up rows need --harness DIR"
+elif ! command -v Xvfb >/dev/null; then
+  paced_note="paced and start-up rows need Xvfb"
+else
+  harness=$(cd "$harness" && pwd)
+  seconds=$([ -n "$quick" ] && echo 4 || echo 10)
+  app=$build/app/dedurovaz
+  for scale in 1 2; do
+    screen=$([ $scale = 1 ] && echo 1920x1080 || echo 3840x2160)
+    for load in w1 w3; do
+      echo "paced ${load^^} at scale $scale ..." >&2
+      out=$(SCALE=$scale DISP=:97 "$harness/paced_run.sh" "$PWD/$app" "$work/$load.txt" "$seconds" "$screen" 2>/dev/null | tail -n 1 || true)
+      get() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" <<<"$out"; }
+      row "paced: ${load^^} at scale $scale, shown" "$(get fps) (worst second $(get worst_second))" "frames a second"
+      row "paced: ${load^^} at scale $scale, program CPU" "$(get app_cpu)" "% of a core"
+      row "paced: ${load^^} at scale $scale, X server CPU" "$(get xserver_cpu)" "% of a core"
+    done
+  done
+
+  echo "start-up ..." >&2
+  gcc -O2 -o "$work/startup" "$harness/startup.c" -lX11 -lXdamage -lXfixes
+  cmake -S "$harness/minimal" -B "$work/minimal" >/dev/null
+  cmake --build "$work/minimal" >/dev/null
+  Xvfb :98 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 50); do DISPLAY=:98 xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  declare -A full rss
+  for ((n = 0; n < runs; ++n)); do
+    for program in dedurovaz minimal; do
+      binary=$([ $program = dedurovaz ] && echo "$PWD/$app" || echo "$work/minimal/minimal")
+      out=$(cd "$work" && DISPLAY=:98 TMPDIR=$work "$work/startup" "$binary")
+      full[$program]="${full[$program]:-} $(sed -n 's/.*full_screen_ms=\([0-9.]*\).*/\1/p' <<<"$out")"
+      rss[$program]="${rss[$program]:-} $(sed -n 's/.*peak_rss_kb=\([0-9]*\).*/\1/p' <<<"$out")"
+    done
+  done
+  kill $xvfb 2>/dev/null || true
+  for program in dedurovaz minimal; do
+    row "start-up: $program, to the first full frame" "$(median ${full[$program]})" "ms"
+    row "start-up: $program, peak RSS" "$(median ${rss[$program]})" "kB"
+  done
+fi
+
+python3 - "$results" "$paced_note" <<'PY'
+import sys
+rows = [line.rstrip('\n').split('\t') for line in open(sys.argv[1]) if line.strip()]
+width = max(len(r[0]) for r in rows)
+value = max(len(r[1]) for r in rows)
+print(f"{'what':<{width}}  {'value':>{value}}  unit")
+print('-' * (width + value + 20))
+for what, v, unit in rows:
+    print(f"{what:<{width}}  {v:>{value}}  {unit}")
+if sys.argv[2]:
+    print(f"({sys.argv[2]})")
+PY
