@@ -11,8 +11,11 @@ import struct
 OUT = pathlib.Path(__file__).resolve().parent.parent / "tests" / "fuzz" / "engine_frame_corpus"
 
 
-def header(width, height, frames, pulsing, movement, figs):
-    flags = (1 if pulsing else 0) | (2 if movement else 0)
+RATIOS = {1.0: 0, 2.0: 1, 1.5: 2, 3.0: 3}
+
+
+def header(width, height, frames, pulsing, movement, figs, ratio=1.0):
+    flags = (1 if pulsing else 0) | (2 if movement else 0) | (RATIOS[ratio] << 2)
     return struct.pack("<HHBBh", width - 1, height - 1, frames - 1, flags, figs)
 
 
@@ -50,6 +53,13 @@ def main():
         + figure(4, 250, 100, 50, 40, 60, 1, 1, 0x808080, 3.4e38, 90.0, 0.0),
         "tall_and_narrow.bin": header(2, 8192, 3, True, True, 2) + automatic_like(rng, 2, 400, 400),
         "no_figures.bin": header(800, 600, 1, True, True, 0),
+        "thirty_at_ratio_two.bin": header(960, 540, 3, True, True, 30, 2.0) + automatic_like(rng, 30, 960, 540),
+        "ten_at_ratio_one_and_a_half.bin": header(853, 480, 3, True, True, 10, 1.5)
+        + automatic_like(rng, 10, 853, 480),
+        "edges_at_ratio_three.bin": header(300, 200, 2, False, True, 3, 3.0)
+        + figure(13, 0, 0, 90, 60, 120, 1, 1, 0xFFFF00, 0.0, 27.7, 3.0)
+        + figure(7, 300, 200, 150, 100, 200, -1, 7, 0x00FFFF, 45.0, 51.4, -3.0)
+        + figure(30, 150, 100, 999, 500, 1500, 1, 4, 0xFF00FF, 1.0, 12.0, 3.0),
     }
     for name, data in seeds.items():
         (OUT / name).write_bytes(data)
