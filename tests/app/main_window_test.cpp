@@ -76,7 +76,11 @@ protected:
     QPushButton *button(const char *name) { return window.findChild<QPushButton *>(name); }
     SurfaceWidget &surface() { return *window.findChild<SurfaceWidget *>("surface"); }
     const QImage &picture() { return surface().image(); }
-    QRect belowTitle() { return QRect(0, 40, picture().width(), picture().height() - 40); }
+    // The image holds device pixels: ratio() of them to a logical pixel.
+    int ratio() { return static_cast<int>(surface().devicePixelRatioF()); }
+    QSize onImage(QSize logical) { return logical * ratio(); }
+    QRect onImage(QRect logical) { return QRect(logical.topLeft() * ratio(), logical.size() * ratio()); }
+    QRect belowTitle() { return onImage(QRect(0, 40, window.width(), window.height() - 40)); }
 
     void setRunTime(const char *seconds) { window.findChild<QLineEdit *>("txtRunTime")->setText(seconds); }
 
@@ -126,11 +130,12 @@ TEST_F(MainWindowTest, LoadPrintsTheTitleAndShowsThePanel)
     EXPECT_EQ(window.windowTitle(), "Dedurovaz");
     EXPECT_TRUE(window.isMaximized() || window.size() == window.screen()->availableGeometry().size());
     EXPECT_EQ(surface().size(), window.size());
-    EXPECT_EQ(picture().size(), window.size());
+    EXPECT_EQ(picture().size(), onImage(window.size()));
+    EXPECT_EQ(picture().devicePixelRatio(), window.devicePixelRatio());
 
     const int lineHeight = surface().textPosition().y();
-    EXPECT_GT(pixelsOf(picture(), QRect(0, 0, 600, lineHeight), kFore), 100) << "the title line";
-    EXPECT_EQ(figurePixels(picture(), QRect(0, lineHeight, picture().width(), picture().height())), 0);
+    EXPECT_GT(pixelsOf(picture(), onImage(QRect(0, 0, 600, lineHeight)), kFore), 100) << "the title line";
+    EXPECT_EQ(figurePixels(picture(), onImage(QRect(0, lineHeight, window.width(), window.height()))), 0);
     EXPECT_EQ(picture().pixelColor(picture().width() - 1, picture().height() - 1), kBack);
 
     QStringList panel;
@@ -175,7 +180,7 @@ TEST_F(MainWindowTest, StartButtonAlternatesBetweenRunAndPanel)
     const SteadyTime back = clickStart();
     EXPECT_EQ(back, SteadyTime(0)) << "the panel comes back without waiting";
     EXPECT_EQ(figurePixels(picture(), belowTitle()), 0);
-    EXPECT_GT(pixelsOf(picture(), QRect(0, 0, 600, 30), kFore), 100);
+    EXPECT_GT(pixelsOf(picture(), onImage(QRect(0, 0, 600, 30)), kFore), 100);
     expectPanelShown(true);
     EXPECT_EQ(button("cmdStart")->text(), "&Click to start");
     EXPECT_TRUE(button("cmdBye")->isHidden());
@@ -183,7 +188,7 @@ TEST_F(MainWindowTest, StartButtonAlternatesBetweenRunAndPanel)
     clickStart();
     EXPECT_GT(window.framesOfLastRun(), 0);
     EXPECT_EQ(button("cmdStart")->text(), "&Again! Again!");
-    EXPECT_EQ(pixelsOf(picture(), QRect(0, 0, 600, 30), kFore), 0) << "a run starts on a clear surface";
+    EXPECT_EQ(pixelsOf(picture(), onImage(QRect(0, 0, 600, 30)), kFore), 0) << "a run starts on a clear surface";
 }
 
 TEST_F(MainWindowTest, BoredInTheSecondHalfStopsTheRunAtOnce)
@@ -280,7 +285,7 @@ TEST_F(MainWindowTest, SurfaceFollowsTheWindowResizedDuringARun)
     time.at(milliseconds(500), [&] { window.resize(900, 650); });
     clickStart();
     EXPECT_EQ(window.size(), QSize(900, 650));
-    EXPECT_EQ(picture().size(), QSize(900, 650));
+    EXPECT_EQ(picture().size(), onImage(QSize(900, 650)));
     EXPECT_EQ(surface().canvas().scaleWidth(), 900);
     EXPECT_EQ(button("cmdStart")->text(), "&Again! Again!");
 }
@@ -808,7 +813,7 @@ TEST_F(MainWindowTest, MinimisingHidingAndResizingDuringARunDoNoHarm)
     clickStart();
     EXPECT_EQ(button("cmdStart")->text(), "&Again! Again!");
     EXPECT_GT(window.framesOfLastRun(), 100);
-    EXPECT_EQ(picture().size(), window.size());
+    EXPECT_EQ(picture().size(), onImage(window.size()));
 }
 
 } // namespace
