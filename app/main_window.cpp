@@ -452,7 +452,11 @@ void MainWindow::animate(const std::int16_t &runTime)
     SeededRandom random;
     const RunServices services{time_.clock, time_.steadyClock, random, surface_->canvas()};
     WindowRunHost host({*surface_, *table_, *cmdStart, *cmdBye, *cmdBored}, time_, bored, closed_);
-    framesOfLastRun_ = dedurovaz::animate(runTime, request, services, host);
+    request.runTime = runTime;
+    const RunResult result = dedurovaz::animate(request, services, host);
+    framesOfLastRun_ = result.frames;
+    if (result.outcome != RunOutcome::SurfaceGone)
+        host.endRun();
 }
 
 RunSettings MainWindow::readSettings() const

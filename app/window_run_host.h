@@ -44,8 +44,12 @@ public:
     void clearStopRequest() override { bored_ = false; }
     void showStopButton() override;
     void frameDone(const FigureSet &figures) override;
-    void endRun() override;
     bool abandoned() const override { return closed_; }
+
+    // The end steps of a run that was not abandoned: the start button back,
+    // focused and reading "&Again! Again!", the quit button shown, the stop
+    // button hidden.
+    void endRun();
 
 private:
     // "1 figure", "3 figures": the run's figures, for the surface's

@@ -316,7 +316,6 @@ public:
     bool stopRequested() const override { return false; }
     void clearStopRequest() override {}
     void showStopButton() override {}
-    void endRun() override {}
 
     void frameDone(const FigureSet &f) override
     {
@@ -368,10 +367,10 @@ int run(const Options &options)
     SystemSteadyClock steadyClock;
     SeededRandom random;
     const RunServices services{clock, steadyClock, random, canvas};
-    const std::int16_t runTime =
+    request.runTime =
         options.seconds ? static_cast<std::int16_t>(*options.seconds) : (options.frames ? kUnlimitedRunTime : 5);
 
-    const long frames = animate(runTime, request, services, host);
+    const long frames = animate(request, services, host).frames;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - host.framesStart()).count();
     if (trace)
         trace->flush();

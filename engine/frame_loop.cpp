@@ -65,10 +65,29 @@ void drawChords(const FigureSet &figures, Canvas &canvas)
     }
 }
 
-long runFrames(FigureSet &figures, const RunSettings &settings, const std::int16_t &runTime,
-               const RunServices &services, RunHost &host, long maxFrames)
+void beginFrame(FigureSet &figures, const RunSettings &settings)
 {
-    Canvas &canvas = services.canvas;
+    computeVertices(figures);
+    if (settings.dilate)
+        dilateshrink(figures.figs, figures.rad, figures.raddir, figures.minrad, figures.maxrad);
+}
+
+void finishFrame(FigureSet &figures, const RunSettings &settings, Canvas &canvas)
+{
+    if (settings.movement)
+        movecalc(figures.figs, figures.cx, figures.cy, figures.movedir, figures.rad, canvas);
+    drawChords(figures, canvas);
+}
+
+void drawFrame(FigureSet &figures, const RunSettings &settings, Canvas &canvas)
+{
+    beginFrame(figures, settings);
+    finishFrame(figures, settings, canvas);
+}
+
+RunResult runFrames(FigureSet &figures, const RunSettings &settings, const std::int16_t &runTime,
+                    const RunServices &services, RunHost &host, long maxFrames)
+{
     host.clearStopRequest();
     ElapsedTime elapsed(services.clock.now(), services.steadyClock.now());
     int seconds = elapsed.update(services.steadyClock.now());
@@ -76,11 +95,9 @@ long runFrames(FigureSet &figures, const RunSettings &settings, const std::int16
     const int halfWhole = runTime / 2;
     const double halfReal = runTime / 2.0;
     bool stopButtonShown = false;
-    long frames = 0;
+    RunResult result;
     while (seconds <= runTime) {
-        computeVertices(figures);
-        if (settings.dilate)
-            dilateshrink(figures.figs, figures.rad, figures.raddir, figures.minrad, figures.maxrad);
+        beginFrame(figures, settings);
         // A stall or a slow frame can step over the half-time second; the
         // second half still gets its stop button.
         if (seconds == halfWhole || (seconds > halfWhole && !stopButtonShown)) {
@@ -91,26 +108,32 @@ long runFrames(FigureSet &figures, const RunSettings &settings, const std::int16
             host.processEvents();
             // Closing the window takes the surface and the buttons away, so
             // there is nothing left to draw on nor any end step to show.
-            if (host.abandoned())
-                return frames;
+            if (host.abandoned()) {
+                result.outcome = RunOutcome::SurfaceGone;
+                return result;
+            }
             // Stopping here leaves the previous frame on the surface: this
             // frame's movement and drawing are not done.
-            if (host.stopRequested())
-                break;
+            if (host.stopRequested()) {
+                result.outcome = RunOutcome::Stopped;
+                return result;
+            }
         }
-        if (settings.movement)
-            movecalc(figures.figs, figures.cx, figures.cy, figures.movedir, figures.rad, canvas);
-        drawChords(figures, canvas);
+        finishFrame(figures, settings, services.canvas);
         host.frameDone(figures);
-        ++frames;
-        if (host.abandoned())
-            return frames;
-        if (maxFrames > 0 && frames >= maxFrames)
-            break;
+        ++result.frames;
+        if (host.abandoned()) {
+            result.outcome = RunOutcome::SurfaceGone;
+            return result;
+        }
+        if (maxFrames > 0 && result.frames >= maxFrames) {
+            result.outcome = RunOutcome::FrameLimit;
+            return result;
+        }
         seconds = elapsed.update(services.steadyClock.now());
     }
-    host.endRun();
-    return frames;
+    result.outcome = RunOutcome::TimeUp;
+    return result;
 }
 
 } // namespace dedurovaz

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "engine/frame_loop.h"
 #include "platform/runtime/canvas.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/random_source.h"
@@ -26,13 +25,12 @@ void setUp(FigureSet &figures, const RunRequest &request, const RunServices &ser
     host.setUpDone(figures);
 }
 
-long animate(const std::int16_t &runTime, const RunRequest &request, const RunServices &services,
-             RunHost &host)
+RunResult animate(const RunRequest &request, const RunServices &services, RunHost &host)
 {
     // A run's figures are some tens of kilobytes: kept off the stack.
     const auto figures = std::make_unique<FigureSet>();
     setUp(*figures, request, services, host);
-    return runFrames(*figures, request.settings, runTime, services, host, request.maxFrames);
+    return runFrames(*figures, request.settings, request.runTime, services, host, request.maxFrames);
 }
 
 } // namespace dedurovaz

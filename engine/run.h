@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/figure_set.h"
+#include "engine/frame_loop.h"
 #include "engine/generation.h"
 #include "engine/run_host.h"
 #include "platform/runtime/colour.h"
@@ -24,6 +25,8 @@ constexpr Colour kForeColor = rgb(255, 255, 192);
 // What a run needs to be told when it starts.
 struct RunRequest {
     RunSettings settings;
+    // The run lasts while its elapsed whole seconds do not exceed this.
+    std::int16_t runTime = 5;
     // A Manual run's figures: the table's rows 0 to settings.figs - 1 as
     // checked before the run.
     std::vector<ManualFigure> rows;
@@ -40,9 +43,8 @@ struct RunRequest {
 // host's setUpDone.
 void setUp(FigureSet &figures, const RunRequest &request, const RunServices &services, RunHost &host);
 
-// A whole run: the set-up, then the frames (runFrames) for runTime seconds.
-// Returns the number of frames drawn.
-long animate(const std::int16_t &runTime, const RunRequest &request, const RunServices &services,
-             RunHost &host);
+// A whole run: the set-up, then the frames (runFrames) for the request's run
+// time. Returns how the frames ended and how many were drawn.
+RunResult animate(const RunRequest &request, const RunServices &services, RunHost &host);
 
 } // namespace dedurovaz

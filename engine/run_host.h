@@ -50,12 +50,8 @@ public:
     virtual void frameDone(const FigureSet &figures) { (void)figures; }
 
     // True once the surface has gone (the window was closed): the run ends
-    // at once, without the end steps.
+    // at once.
     virtual bool abandoned() const { return false; }
-
-    // The end steps of a run: the start button back, focused and reading
-    // "&Again! Again!", the quit button shown, the stop button hidden.
-    virtual void endRun() = 0;
 };
 
 } // namespace dedurovaz

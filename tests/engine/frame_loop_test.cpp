@@ -195,19 +195,12 @@ public:
         frameSeconds.push_back(time_.elapsedSeconds());
         lastFrame = figures;
     }
-    void endRun() override
-    {
-        ++endRuns;
-        endSecond = time_.elapsedSeconds();
-    }
     bool abandoned() const override { return abandonAtEvents && !eventSeconds.empty(); }
 
     bool abandonAtEvents = false;
 
     std::vector<int> eventSeconds, stopButtonSeconds, frameSeconds;
     FigureSet lastFrame;
-    int endRuns = 0;
-    int endSecond = -1;
 
 private:
     TestTime &time_;
@@ -226,14 +219,18 @@ struct FrameRun {
 
     long run(FigureSet &figures, const RunSettings &settings, std::int16_t runTime, long maxFrames = 0)
     {
-        return runFrames(figures, settings, runTime, {time.local(), time.steady(), random, canvas}, host,
-                         maxFrames);
+        result = runFrames(figures, settings, runTime, {time.local(), time.steady(), random, canvas}, host,
+                           maxFrames);
+        endSecond = time.elapsedSeconds();
+        return result.frames;
     }
 
     TestTime time;
     ScriptedHost host;
     ScriptedRandom random{{}};
     RecordingCanvas canvas{800, 600};
+    RunResult result;
+    int endSecond = -1; // the elapsed second when the frames ended
 };
 
 std::vector<int> seconds(std::initializer_list<std::pair<int, int>> runs)
@@ -286,8 +283,8 @@ TEST(RunFrames, StopButtonEventsAndEndFollowTheElapsedSeconds)
             EXPECT_GE(s, c.runTime / 2.0);
         ASSERT_FALSE(host.frameSeconds.empty());
         EXPECT_EQ(host.frameSeconds.back(), c.lastFrame);
-        EXPECT_EQ(host.endSecond, c.endSecond);
-        EXPECT_EQ(host.endRuns, 1);
+        EXPECT_EQ(run.endSecond, c.endSecond);
+        EXPECT_EQ(run.result.outcome, c.stopAtFirstEvents ? RunOutcome::Stopped : RunOutcome::TimeUp);
         EXPECT_EQ(frames, static_cast<long>(host.frameSeconds.size()));
         EXPECT_EQ(frames, 2 + 3 * c.lastFrame) << "a frame missing in some second";
         // Three chords, two lines each, in every frame that got drawn.
@@ -331,7 +328,7 @@ TEST(RunFrames, ClosedWindowEndsTheRunAtOnceWithoutEndSteps)
     EXPECT_EQ(run.run(figures, RunSettings{}, 2), 2);
     EXPECT_EQ(run.host.eventSeconds, std::vector<int>{1});
     EXPECT_EQ(run.canvas.lines.size(), 2U * 6U);
-    EXPECT_EQ(run.host.endRuns, 0);
+    EXPECT_EQ(run.result.outcome, RunOutcome::SurfaceGone);
 }
 
 TEST(RunFrames, FrameLimitEndsTheRunWithItsEndSteps)
@@ -340,7 +337,7 @@ TEST(RunFrames, FrameLimitEndsTheRunWithItsEndSteps)
     FrameRun run(false, 0, 1000);
     EXPECT_EQ(run.run(figures, RunSettings{}, 999, 7), 7);
     EXPECT_EQ(run.host.frameSeconds.size(), 7U);
-    EXPECT_EQ(run.host.endRuns, 1);
+    EXPECT_EQ(run.result.outcome, RunOutcome::FrameLimit);
     EXPECT_EQ(run.canvas.lines.size(), 7U * 20U);
 }
 
@@ -355,7 +352,7 @@ TEST(RunFrames, AStallOverHalfTimeStillShowsTheStopButton)
     ASSERT_FALSE(run.host.stopButtonSeconds.empty()) << "the second half had no stop button";
     EXPECT_EQ(run.host.stopButtonSeconds, std::vector<int>{4}) << "shown once, at the first frame after half time";
     EXPECT_EQ(run.host.eventSeconds.front(), 4);
-    EXPECT_EQ(run.host.endSecond, 7);
+    EXPECT_EQ(run.endSecond, 7);
 }
 
 TEST(RunFrames, TheRunLastsItsRunTimeWhateverTheWallClockDoes)
@@ -387,7 +384,7 @@ TEST(RunFrames, TheRunLastsItsRunTimeWhateverTheWallClockDoes)
         const SteadyTime lasted = run.time.lastReading();
         EXPECT_GT(lasted, seconds(15));
         EXPECT_LE(lasted, seconds(16));
-        EXPECT_EQ(run.host.endRuns, 1);
+        EXPECT_EQ(run.result.outcome, RunOutcome::TimeUp);
         for (std::size_t n = 1; n < run.host.frameSeconds.size(); ++n)
             ASSERT_GE(run.host.frameSeconds[n], run.host.frameSeconds[n - 1]) << "the seconds went back";
     }

@@ -44,7 +44,6 @@ public:
     void clearStopRequest() override {}
     void showStopButton() override {}
     void frameDone(const FigureSet &) override { ++frames; }
-    void endRun() override { log_.entries.push_back("end"); }
 
     int frames = 0;
     float costab0 = 0;
@@ -61,8 +60,8 @@ TEST(Run, SetUpInTheOrderOfTheDesignThenTheFrames)
         std::vector<std::string> log;
     };
     const Case cases[] = {
-        {"automatic", false, {"clear", "set up 2", "end"}},
-        {"manual", true, {"clear", "hiderows 2", "clear", "set up 2", "end"}},
+        {"automatic", false, {"clear", "set up 2"}},
+        {"manual", true, {"clear", "hiderows 2", "clear", "set up 2"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,8 +75,11 @@ TEST(Run, SetUpInTheOrderOfTheDesignThenTheFrames)
         request.settings.figs = 2;
         request.settings.manual = c.manual;
         request.rows = {{5, 100, 120, 40}, {3, 300, 200, 80}};
-        const long frames = animate(2, request, {time.local(), time.steady(), random, canvas}, host);
+        request.runTime = 2;
+        const RunResult result = animate(request, {time.local(), time.steady(), random, canvas}, host);
+        const long frames = result.frames;
         EXPECT_EQ(log.entries, c.log);
+        EXPECT_EQ(result.outcome, RunOutcome::TimeUp);
         EXPECT_EQ(random.seeds, std::vector<std::uint64_t>{10 * 3600 + 7}) << "seeded from the time of day";
         EXPECT_EQ(host.costab0, 1.0F) << "the tables are filled before the frames";
         EXPECT_EQ(frames, host.frames);
@@ -96,7 +98,10 @@ TEST(Run, AGivenSeedAndFrameLimitAreKept)
     request.settings.figs = 1;
     request.seed = 42;
     request.maxFrames = 3;
-    EXPECT_EQ(animate(5, request, {time.local(), time.steady(), random, canvas}, host), 3);
+    request.runTime = 5;
+    const RunResult result = animate(request, {time.local(), time.steady(), random, canvas}, host);
+    EXPECT_EQ(result.frames, 3);
+    EXPECT_EQ(result.outcome, RunOutcome::FrameLimit);
     EXPECT_EQ(random.seeds, std::vector<std::uint64_t>{42});
     // Three frames of one figure: 0.5 gives 10 points, 45 chords, two lines each.
     EXPECT_EQ(canvas.lines.size(), 3U * 2U * 45U);

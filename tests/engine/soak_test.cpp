@@ -112,22 +112,13 @@ public:
             afterFirstFrame = memoryUse();
         lastFrameSecond = time_.elapsedSeconds();
     }
-    void endRun() override
-    {
-        ++endRuns;
-        endSecond = time_.elapsedSeconds();
-        atEnd = memoryUse();
-    }
 
     long frames = 0;
     long framesMissingChords = 0;
     long undrawable = 0; // figures, counted once per frame
     long eventRounds = 0;
     int lastFrameSecond = -1;
-    int endRuns = 0;
-    int endSecond = -1;
     MemoryUse afterFirstFrame;
-    MemoryUse atEnd;
 
 private:
     CountingCanvas &canvas_;
@@ -158,7 +149,11 @@ TEST(Soak, ALongRunOfThirtyMovingPulsingFiguresStaysFlatAndEndsOnTime)
     SoakHost host(canvas, time, chords);
     // The first reading of /proc sets up what file reading needs once.
     memoryUse();
-    const long frames = runFrames(figures, settings, kRunTime, {time.local(), time.steady(), random, canvas}, host);
+    const RunResult result =
+        runFrames(figures, settings, kRunTime, {time.local(), time.steady(), random, canvas}, host);
+    const long frames = result.frames;
+    const int endSecond = time.elapsedSeconds();
+    const MemoryUse atEnd = memoryUse();
 
     // Two readings start the run and one follows every frame; the run ends
     // at the first reading past the run time, 1000 seconds in.
@@ -168,8 +163,8 @@ TEST(Soak, ALongRunOfThirtyMovingPulsingFiguresStaysFlatAndEndsOnTime)
 #endif
     EXPECT_EQ(host.frames, frames);
     EXPECT_EQ(host.lastFrameSecond, kRunTime);
-    EXPECT_EQ(host.endRuns, 1);
-    EXPECT_EQ(host.endSecond, kRunTime + 1);
+    EXPECT_EQ(result.outcome, RunOutcome::TimeUp);
+    EXPECT_EQ(endSecond, kRunTime + 1);
     // Events are processed in every frame from half time on.
     EXPECT_EQ(host.eventRounds, frames - long{kReadsPerSecond} * (kRunTime / 2 + 1) + 1);
 
@@ -187,11 +182,11 @@ TEST(Soak, ALongRunOfThirtyMovingPulsingFiguresStaysFlatAndEndsOnTime)
     }
 
     // Nothing is allocated from the first frame on.
-    EXPECT_EQ(host.atEnd.heap, host.afterFirstFrame.heap);
-    EXPECT_LE(host.atEnd.resident - host.afterFirstFrame.resident, 256 * 1024);
+    EXPECT_EQ(atEnd.heap, host.afterFirstFrame.heap);
+    EXPECT_LE(atEnd.resident - host.afterFirstFrame.resident, 256 * 1024);
     std::cout << "frames " << frames << ", heap in use after the first frame " << host.afterFirstFrame.heap
-              << " bytes, at the end " << host.atEnd.heap << "; resident " << host.afterFirstFrame.resident
-              << " and " << host.atEnd.resident << " bytes\n";
+              << " bytes, at the end " << atEnd.heap << "; resident " << host.afterFirstFrame.resident
+              << " and " << atEnd.resident << " bytes\n";
 }
 
 } // namespace
