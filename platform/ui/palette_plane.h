@@ -49,6 +49,7 @@ public:
     // The plane's bytes, row by row, width() to a row, for the line loops;
     // touched() tells the plane where they set indices.
     std::uint8_t *bits() { return plane_.data(); }
+    const std::uint8_t *bits() const { return plane_.data(); }
     void touched(const QRect &device) { unsettled_ |= device; }
     // Where set indices may lie.
     QRect unsettled() const { return unsettled_; }
@@ -58,8 +59,8 @@ public:
     // where the image may have changed.
     QRect settle(const QRect &device, QImage &image);
 
-    // The picture over a device rectangle (within the plane) written to out,
-    // row by row with stride pixels between rows: the palette's colour where
+    // The picture over a device rectangle within the plane, written to out
+    // from its top left, stride pixels from one row to the next: the palette's colour where
     // an index is set, otherwise the image's pixel within written and the
     // background outside it.
     void compose(const QRect &device, const QImage &image, const QRect &written, QRgb *out,

@@ -6,6 +6,7 @@
 #include "engine/generation.h"
 #include "engine/motion.h"
 #include "platform/runtime/random_source.h"
+#include "tests/support/fast_and_plain.h"
 
 #include <QImage>
 #include <QPainter>
@@ -518,9 +519,15 @@ TEST(QImageCanvasRatio, LinesFollowTheRuleAtEveryRatio)
             const float x1 = coordinate(x), y1 = coordinate(y), x2 = coordinate(x), y2 = coordinate(y);
             QImageCanvas canvas(kSize, kBack, ratio);
             canvas.line(x1, y1, x2, y2, kInk);
-            ASSERT_EQ(pixelsNotOf(canvas.image(), pixelOf(kBack)),
-                      ruleAtRatio(x1, y1, x2, y2, ratio, canvas.image().size()))
+            const Pixels rule = ruleAtRatio(x1, y1, x2, y2, ratio, canvas.image().size());
+            ASSERT_EQ(pixelsNotOf(canvas.image(), pixelOf(kBack)), rule)
                 << "(" << x1 << ", " << y1 << ") - (" << x2 << ", " << y2 << ")";
+            // The reference the fast drawing is compared with elsewhere
+            // follows the rule too.
+            PlainCanvas plain(kSize, kBack, ratio);
+            plain.line(x1, y1, x2, y2, kInk);
+            ASSERT_EQ(pixelsNotOf(plain.image(), pixelOf(kBack)), rule)
+                << "plainly: (" << x1 << ", " << y1 << ") - (" << x2 << ", " << y2 << ")";
         }
     }
 }
@@ -722,31 +729,6 @@ TEST(QImageCanvas, EmptySurfaceTakesLinesAndGrowsAgain)
     EXPECT_EQ(pixelsNotOf(canvas.image(), pixelOf(kBack)), diagonal);
 }
 
-// Gives every line to two canvases: the one whose pixels are checked and the
-// one that draws them plainly.
-class BothCanvases final : public Canvas {
-public:
-    BothCanvases(QImageCanvas &fast, PlainCanvas &plain) : fast_(fast), plain_(plain) {}
-
-    double scaleWidth() const override { return fast_.scaleWidth(); }
-    double scaleHeight() const override { return fast_.scaleHeight(); }
-    Colour backColor() const override { return fast_.backColor(); }
-    void clear() override
-    {
-        fast_.clear();
-        plain_.clear();
-    }
-    void line(float x1, float y1, float x2, float y2, Colour colour) override
-    {
-        fast_.line(x1, y1, x2, y2, colour);
-        plain_.line(x1, y1, x2, y2, colour);
-    }
-
-private:
-    QImageCanvas &fast_;
-    PlainCanvas &plain_;
-};
-
 enum class Figures {
     W1,         // 30 figures of 13 points, radius 20..90
     W3,         // 30 figures of 30 points, radius 300
@@ -820,7 +802,7 @@ TEST(QImageCanvasRun, FastDrawingGivesThePlainPixelsFrameByFrame)
         SCOPED_TRACE(c.name);
         QImageCanvas fast(c.size, rgb(64, 0, 64), c.ratio);
         PlainCanvas plain(c.size, rgb(64, 0, 64), c.ratio);
-        BothCanvases both(fast, plain);
+        FastAndPlain both(fast, plain);
         auto figures = std::make_unique<FigureSet>();
         fillTables(*figures);
         RunSettings settings;
