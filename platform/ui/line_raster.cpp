@@ -285,6 +285,83 @@ LineSteps lineSteps(float x1f, float y1f, float x2f, float y2f, double ratio, in
     return steps;
 }
 
+LineSteps bandSteps(const LineSteps &steps, int top, int rows, int width)
+{
+    LineSteps band = steps;
+    band.count = 0;
+    if (steps.count == 0 || rows <= 0)
+        return band;
+    const int across = steps.weight - 1;
+    const std::int64_t bottom = std::int64_t(top) + rows - 1;
+    // After k steps the minor coordinate has moved by
+    // floor((remainder + k twoRise) / twoLength). Lines of the surface keep
+    // these products within 64 bits; only giant ones need 128.
+    const bool narrow = steps.twoLength < (std::int64_t(1) << 48);
+    auto movesAfter = [&](std::int64_t k, std::int64_t &remainder) {
+        if (narrow) {
+            const std::int64_t total = steps.remainder + k * steps.twoRise;
+            remainder = total % steps.twoLength;
+            return total / steps.twoLength;
+        }
+        const Int128 total = Int128(steps.remainder) + Int128(k) * steps.twoRise;
+        remainder = std::int64_t(total % steps.twoLength);
+        return std::int64_t(total / steps.twoLength);
+    };
+    // The first step after which the minor coordinate has moved by at
+    // least j (count when it never does).
+    auto firstWithMoves = [&](std::int64_t j) -> std::int64_t {
+        if (j <= 0)
+            return 0;
+        if (steps.twoRise == 0)
+            return steps.count;
+        if (narrow && j < (std::int64_t(1) << 14)) {
+            const std::int64_t needed = j * steps.twoLength - steps.remainder;
+            return std::min(steps.count, (needed + steps.twoRise - 1) / steps.twoRise);
+        }
+        const Int128 needed = Int128(j) * steps.twoLength - steps.remainder;
+        const Int128 k = (needed + steps.twoRise - 1) / steps.twoRise;
+        return k > steps.count ? steps.count : std::int64_t(k);
+    };
+
+    std::int64_t first = 0;
+    std::int64_t last = steps.count - 1;
+    if (steps.xMajor) {
+        // The rows are the minor axis: the steps whose band of weight
+        // pixels meets top .. bottom.
+        const std::int64_t lowMoves = steps.sign > 0 ? top - across - steps.minor : steps.minor - bottom;
+        const std::int64_t highMoves = steps.sign > 0 ? bottom - steps.minor : steps.minor + across - top;
+        if (highMoves < 0)
+            return band;
+        first = firstWithMoves(lowMoves);
+        last = std::min(last, firstWithMoves(highMoves + 1) - 1);
+    } else {
+        first = std::max<std::int64_t>(0, top - steps.major);
+        last = std::min(last, bottom - steps.major);
+    }
+    if (first > last)
+        return band;
+
+    std::int64_t remainder = steps.remainder;
+    std::int64_t ignored = 0;
+    const std::int64_t firstMoves = first == 0 ? 0 : movesAfter(first, remainder);
+    const std::int64_t lastMoves = movesAfter(last, ignored);
+    band.count = last - first + 1;
+    band.major = steps.major + first;
+    band.minor = steps.minor + steps.sign * firstMoves;
+    band.lastMinor = steps.minor + steps.sign * lastMoves;
+    band.remainder = remainder;
+    if (steps.xMajor) {
+        band.minor -= top;
+        band.lastMinor -= top;
+    } else {
+        band.major -= top;
+    }
+    const std::int64_t minorSize = steps.xMajor ? rows : width;
+    band.wholeAcross = std::min(band.minor, band.lastMinor) >= 0
+        && std::max(band.minor, band.lastMinor) + across < minorSize;
+    return band;
+}
+
 namespace {
 
 template <typename Pixel>

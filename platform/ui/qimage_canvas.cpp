@@ -1,6 +1,7 @@
 #include "platform/ui/qimage_canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "platform/ui/line_raster.h"
@@ -74,10 +75,25 @@ QRect touchedBy(const LineSteps &steps, int width, int height)
                         : QRect(QPoint(minorLow, majorLow), QPoint(minorHigh, majorHigh));
 }
 
+// A frame's pixel writes for each worker that draws it.
+constexpr std::int64_t kWritesPerWorker = 8'000'000;
+
+// The line's steps moved to a band of rows that holds all of them.
+LineSteps movedToBand(LineSteps steps, int top)
+{
+    if (steps.xMajor) {
+        steps.minor -= top;
+        steps.lastMinor -= top;
+    } else {
+        steps.major -= top;
+    }
+    return steps;
+}
+
 } // namespace
 
 QImageCanvas::QImageCanvas(QSize size, Colour backColor, double devicePixelRatio)
-    : surface_(size, backColor, devicePixelRatio)
+    : surface_(size, backColor, devicePixelRatio), processors_(usableProcessors())
 {
     rebuild();
     clear();
@@ -107,6 +123,9 @@ void QImageCanvas::clear()
 {
     if (surface_.image().isNull())
         return;
+    // Lines not yet drawn would be covered anyway.
+    pending_.clear();
+    std::fill(rowWrites_.begin(), rowWrites_.end(), 0.0);
     surface_.fill();
     plane_.clear(pixelOf(surface_.backColor()));
     written_ = QRect();
@@ -114,6 +133,7 @@ void QImageCanvas::clear()
 
 void QImageCanvas::resize(QSize size)
 {
+    drawPending();
     settle(surface_.image().rect());
     surface_.resize(size);
     rebuild();
@@ -121,9 +141,25 @@ void QImageCanvas::resize(QSize size)
 
 void QImageCanvas::setDevicePixelRatio(double ratio)
 {
+    drawPending();
     settle(surface_.image().rect());
     surface_.setDevicePixelRatio(ratio);
     rebuild();
+}
+
+void QImageCanvas::setWorkers(int count)
+{
+    drawPending();
+    forcedWorkers_ = std::clamp(count, 0, kMaxWorkers);
+    workers_ = workersFor(0);
+}
+
+int QImageCanvas::workersFor(std::int64_t writes) const
+{
+    if (forcedWorkers_ > 0)
+        return forcedWorkers_;
+    const int most = std::min(kMaxWorkers, processors_);
+    return int(std::clamp<std::int64_t>(writes / kWritesPerWorker, 1, most));
 }
 
 void QImageCanvas::rebuild()
@@ -133,6 +169,7 @@ void QImageCanvas::rebuild()
     const QImage &image = surface_.image();
     plane_.reset(image.width(), image.height(), pixelOf(surface_.backColor()));
     written_ = image.rect();
+    rowWrites_.assign(std::size_t(image.height()) + 1, 0.0);
 }
 
 void QImageCanvas::line(float x1, float y1, float x2, float y2, Colour colour)
@@ -144,19 +181,99 @@ void QImageCanvas::line(float x1, float y1, float x2, float y2, Colour colour)
     if (index == 0) {
         // Every index is taken: the plane goes into the image, and the
         // palette starts again.
+        drawPending();
         settle(surface_.image().rect());
         index = plane_.index(colour);
     }
+    const QRect touched = touchedBy(steps, plane_.width(), plane_.height());
+    plane_.touched(touched);
+    const std::int64_t writes = steps.count * steps.weight;
+    frameWrites_ += writes;
+    if (workers_ <= 1) {
+        drawLine(steps, index, plane_.bits(), plane_.height());
+        return;
+    }
+    pending_.push_back({steps, touched.top(), touched.bottom(), index});
+    // Spread evenly over the rows it reaches: close enough to share the
+    // work out.
+    const double perRow = double(writes) / touched.height();
+    rowWrites_[std::size_t(touched.top())] += perRow;
+    rowWrites_[std::size_t(touched.bottom()) + 1] -= perRow;
+}
+
+void QImageCanvas::drawLine(const LineSteps &steps, std::uint8_t index, std::uint8_t *bits, int rows)
+{
     const int width = plane_.width();
-    const int height = plane_.height();
-    std::uint8_t *bits = plane_.bits();
     if (!steps.wholeAcross)
-        drawStepsPlainly(steps, bits, width, width, height, index);
+        drawStepsPlainly(steps, bits, width, width, rows, index);
     else if (steps.xMajor)
         drawStepsOfWeight<true>(steps, bits, width, index);
     else
         drawStepsOfWeight<false>(steps, bits, width, index);
-    plane_.touched(touchedBy(steps, width, height));
+}
+
+void QImageCanvas::drawPending(const std::function<void(int top, int rows)> &job)
+{
+    const int height = plane_.height();
+    if (pending_.empty()) {
+        lastWorkers_ = 1;
+        if (job && height > 0)
+            job(0, height);
+    } else {
+        // Band edges where the running total of the writes reaches each
+        // worker's share; every band at least one row.
+        const int bands = std::min(workers_, height);
+        std::array<int, kMaxWorkers + 1> edges{};
+        edges[std::size_t(bands)] = height;
+        double total = 0;
+        double density = 0;
+        for (int row = 0; row < height; ++row) {
+            density += rowWrites_[std::size_t(row)];
+            total += density;
+        }
+        double reached = 0;
+        density = 0;
+        int band = 1;
+        for (int row = 0; row < height && band < bands; ++row) {
+            density += rowWrites_[std::size_t(row)];
+            reached += density;
+            while (band < bands && reached >= total * band / bands)
+                edges[std::size_t(band++)] = row + 1;
+        }
+        for (; band < bands; ++band)
+            edges[std::size_t(band)] = height;
+        for (band = 1; band < bands; ++band)
+            edges[std::size_t(band)] =
+                std::clamp(edges[std::size_t(band)], edges[std::size_t(band) - 1] + 1, height - (bands - band));
+
+        const int width = plane_.width();
+        bandWorkers_.run(bands, [&](int band) {
+            const int top = edges[std::size_t(band)];
+            const int rows = edges[std::size_t(band) + 1] - top;
+            const int bottom = top + rows - 1;
+            std::uint8_t *bits = plane_.bits() + std::ptrdiff_t(top) * width;
+            for (const PendingLine &line : pending_) {
+                if (line.bottom < top || line.top > bottom)
+                    continue;
+                if (line.top >= top && line.bottom <= bottom) {
+                    drawLine(movedToBand(line.steps, top), line.index, bits, rows);
+                } else {
+                    const LineSteps steps = bandSteps(line.steps, top, rows, width);
+                    if (steps.count > 0)
+                        drawLine(steps, line.index, bits, rows);
+                }
+            }
+            if (job)
+                job(top, rows);
+        });
+        lastWorkers_ = bands;
+        pending_.clear();
+        std::fill(rowWrites_.begin(), rowWrites_.end(), 0.0);
+    }
+    if (frameWrites_ > 0) {
+        workers_ = workersFor(frameWrites_);
+        frameWrites_ = 0;
+    }
 }
 
 void QImageCanvas::settle(const QRect &device)
@@ -166,21 +283,34 @@ void QImageCanvas::settle(const QRect &device)
 
 const QImage &QImageCanvas::image()
 {
+    drawPending();
     settle(surface_.image().rect());
     return surface_.image();
 }
 
 QImage &QImageCanvas::imageWithin(const QRect &area)
 {
+    drawPending();
     const QRect device = deviceArea(area, surface_.devicePixelRatio()).intersected(surface_.image().rect());
     settle(device);
     written_ |= device;
     return surface_.image();
 }
 
-void QImageCanvas::compose(const QRect &device, QRgb *out, std::ptrdiff_t stride) const
+void QImageCanvas::show(const QRegion &device, QRgb *target, std::ptrdiff_t stride, QPoint at)
 {
-    plane_.compose(device, surface_.image(), written_, out, stride);
+    const QRegion inside = device.intersected(surface_.image().rect());
+    const std::vector<QRect> rects(inside.begin(), inside.end());
+    const QImage &image = surface_.image();
+    drawPending([&](int top, int rows) {
+        const QRect band(0, top, plane_.width(), rows);
+        for (const QRect &rect : rects) {
+            const QRect part = rect.intersected(band);
+            if (!part.isEmpty())
+                plane_.compose(part, image, written_,
+                               target + std::ptrdiff_t(part.top() + at.y()) * stride + part.left() + at.x(), stride);
+        }
+    });
 }
 
 } // namespace dedurovaz

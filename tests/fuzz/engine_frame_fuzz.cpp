@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     RunSettings settings;
     settings.dilate = flags & 1;
     settings.movement = flags & 2;
-    FastAndPlain both(fast, plain);
+    FastAndPlain both({&fast}, plain);
     for (int frame = 0; frame < frames; ++frame) {
         try {
             drawFrame(figures, settings, both);
