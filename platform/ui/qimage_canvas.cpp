@@ -78,6 +78,10 @@ QRect touchedBy(const LineSteps &steps, int width, int height)
 // A frame's pixel writes for each worker that draws it.
 constexpr std::int64_t kWritesPerWorker = 8'000'000;
 
+// The most lines kept for the workers (five of the heaviest frames): a
+// host that never shows its frames keeps the memory they take bounded.
+constexpr std::size_t kMaxPendingLines = 1 << 18;
+
 // The line's steps moved to a band of rows that holds all of them.
 LineSteps movedToBand(LineSteps steps, int top)
 {
@@ -187,8 +191,12 @@ void QImageCanvas::line(float x1, float y1, float x2, float y2, Colour colour)
     }
     const QRect touched = touchedBy(steps, plane_.width(), plane_.height());
     plane_.touched(touched);
+    if (pending_.size() == kMaxPendingLines)
+        drawPending();
     const std::int64_t writes = steps.count * steps.weight;
     frameWrites_ += writes;
+    // Lines are kept only while the workers are more than one, so none is
+    // waiting when they are drawn at once.
     if (workers_ <= 1) {
         drawLine(steps, index, plane_.bits(), plane_.height());
         return;

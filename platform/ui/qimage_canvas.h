@@ -90,6 +90,10 @@ public:
     // target[(y + at.y()) * stride + x + at.x()].
     void show(const QRegion &device, QRgb *target, std::ptrdiff_t stride, QPoint at = QPoint());
 
+    // Draws the lines given so far as show() does, composing nothing: for
+    // a host that shows its frames nowhere.
+    void drawLines() { drawPending(); }
+
     // The number of workers: 0, the default, chooses it for each frame as
     // above; a benchmark or a test may fix it (1 to kMaxWorkers).
     void setWorkers(int count);
