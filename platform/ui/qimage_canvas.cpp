@@ -212,12 +212,26 @@ void QImageCanvas::line(float x1, float y1, float x2, float y2, Colour colour)
 void QImageCanvas::drawLine(const LineSteps &steps, std::uint8_t index, std::uint8_t *bits, int rows)
 {
     const int width = plane_.width();
-    if (!steps.wholeAcross)
-        drawStepsPlainly(steps, bits, width, width, rows, index);
-    else if (steps.xMajor)
-        drawStepsOfWeight<true>(steps, bits, width, index);
-    else
-        drawStepsOfWeight<false>(steps, bits, width, index);
+    auto fast = [&](const LineSteps &whole) {
+        if (whole.count == 0)
+            return;
+        if (whole.xMajor)
+            drawStepsOfWeight<true>(whole, bits, width, index);
+        else
+            drawStepsOfWeight<false>(whole, bits, width, index);
+    };
+    if (steps.wholeAcross) {
+        fast(steps);
+        return;
+    }
+    // Only the steps that reach past an edge (of the surface or of a band)
+    // are tested pixel by pixel.
+    const CutSteps cut = cutAtEdges(steps, steps.xMajor ? rows : width);
+    if (cut.before.count > 0)
+        drawStepsPlainly(cut.before, bits, width, width, rows, index);
+    fast(cut.whole);
+    if (cut.after.count > 0)
+        drawStepsPlainly(cut.after, bits, width, width, rows, index);
 }
 
 void QImageCanvas::drawPending(const std::function<void(int top, int rows)> &job)
