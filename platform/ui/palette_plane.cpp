@@ -76,27 +76,22 @@ __attribute__((target("avx2"))) void lookUpRowAvx2(const std::uint8_t *indices, 
     lookUpRow(indices + x, under ? under + x : nullptr, palette, out + x, count - x);
 }
 
-// Sixteen pixels a step: one two-register permute looks up 32 colours.
-__attribute__((target("avx512f"))) void lookUpRowAvx512(const std::uint8_t *indices, const QRgb *under,
-                                                       const QRgb *palette, QRgb *out, int count)
+// Sixteen pixels a step: one two-register permute looks up 32 colours. The
+// last step takes what is left under a mask.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void lookUpRowAvx512(const std::uint8_t *indices,
+                                                                          const QRgb *under, const QRgb *palette,
+                                                                          QRgb *out, int count)
 {
     const __m512i low = _mm512_loadu_si512(palette);
     const __m512i high = _mm512_loadu_si512(palette + 16);
-    int x = 0;
-    for (; x + 16 <= count; x += 16) {
-        // The zero-masking form: the plain one leaves GCC 12 warning of an
-        // undefined register inside its own header.
-        const __m512i index =
-            _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i *>(indices + x)));
-        const __m512i pixels = _mm512_permutex2var_epi32(low, index, high);
-        if (under) {
-            const __m512i below = _mm512_loadu_si512(under + x);
-            _mm512_storeu_si512(out + x, _mm512_mask_blend_epi32(_mm512_test_epi32_mask(index, index), below, pixels));
-        } else {
-            _mm512_storeu_si512(out + x, pixels);
-        }
+    for (int x = 0; x < count; x += 16) {
+        const __mmask16 mask = count - x >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - x)) - 1);
+        const __m512i index = _mm512_maskz_cvtepu8_epi32(mask, _mm_maskz_loadu_epi8(mask, indices + x));
+        __m512i pixels = _mm512_permutex2var_epi32(low, index, high);
+        if (under)
+            pixels = _mm512_mask_loadu_epi32(pixels, _mm512_mask_testn_epi32_mask(mask, index, index), under + x);
+        _mm512_mask_storeu_epi32(out + x, mask, pixels);
     }
-    lookUpRow(indices + x, under ? under + x : nullptr, palette, out + x, count - x);
 }
 
 #endif
@@ -123,7 +118,9 @@ bool PalettePlane::runs(Lookup lookup)
     case Lookup::Scalar: return true;
 #if defined(__x86_64__)
     case Lookup::Avx2: return __builtin_cpu_supports("avx2");
-    case Lookup::Avx512: return __builtin_cpu_supports("avx512f");
+    case Lookup::Avx512:
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+            && __builtin_cpu_supports("avx512vl");
 #else
     case Lookup::Avx2:
     case Lookup::Avx512: return false;
