@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/ui/line_raster.h"
 
@@ -58,9 +59,76 @@ void drawStepsOfWeight(const LineSteps &steps, Pixel *bits, std::ptrdiff_t strid
     switch (steps.weight) {
     case 1: drawSteps<kXMajor, 1>(steps, bits, stride, pixel); break;
     case 2: drawSteps<kXMajor, 2>(steps, bits, stride, pixel); break;
+    case 3: drawSteps<kXMajor, 3>(steps, bits, stride, pixel); break;
     default: drawSteps<kXMajor, 0>(steps, bits, stride, pixel); break;
     }
 }
+
+// Writes n >= 1 copies of a byte from p with as few stores as n allows; the
+// stores may overlap, but none reaches past the n bytes.
+inline void fillRun(std::uint8_t *p, std::int64_t n, std::uint64_t pattern)
+{
+    if (n >= 8) {
+        for (std::int64_t i = 0; i + 8 <= n; i += 8)
+            std::memcpy(p + i, &pattern, 8);
+        std::memcpy(p + n - 8, &pattern, 8);
+    } else if (n >= 4) {
+        std::memcpy(p, &pattern, 4);
+        std::memcpy(p + n - 4, &pattern, 4);
+    } else if (n >= 2) {
+        std::memcpy(p, &pattern, 2);
+        std::memcpy(p + n - 2, &pattern, 2);
+    } else {
+        *p = std::uint8_t(pattern);
+    }
+}
+
+// A shallow line a run at a time: the steps between two minor steps set
+// consecutive bytes of each of the band's rows, written a word at a time.
+// After the first run every run is within a step of twoLength / twoRise
+// steps long, so finding where it ends takes no division.
+template <int kWeight>
+void drawShallowRuns(const LineSteps &steps, std::uint8_t *bits, std::ptrdiff_t stride, std::uint8_t index)
+{
+    const int weight = kWeight > 0 ? kWeight : steps.weight;
+    const std::ptrdiff_t minorStep = steps.sign > 0 ? stride : -stride;
+    const std::int64_t twoRise = steps.twoRise;
+    const std::int64_t twoLength = steps.twoLength;
+    const std::uint64_t pattern = 0x0101010101010101ull * index;
+    // The remainder less twoLength: the minor step is due after the step
+    // that makes it no longer negative.
+    std::int64_t error = steps.remainder - twoLength;
+    std::uint8_t *at = bits + std::ptrdiff_t(steps.minor) * stride + std::ptrdiff_t(steps.major);
+    std::int64_t left = steps.count;
+    const std::int64_t shortest = twoRise > 0 ? std::max<std::int64_t>(1, twoLength / twoRise - 1) : 0;
+    std::int64_t run = twoRise > 0 ? (twoRise - error - 1) / twoRise : left;
+    for (;;) {
+        const std::int64_t n = std::min(run, left);
+        for (int k = 0; k < weight; ++k)
+            fillRun(at + k * stride, n, pattern);
+        left -= n;
+        if (left == 0)
+            return;
+        at += n + minorStep;
+        error += n * twoRise - twoLength;
+        run = shortest;
+        while (error + run * twoRise < 0)
+            ++run;
+    }
+}
+
+void drawShallowRunsOfWeight(const LineSteps &steps, std::uint8_t *bits, std::ptrdiff_t stride, std::uint8_t index)
+{
+    switch (steps.weight) {
+    case 1: drawShallowRuns<1>(steps, bits, stride, index); break;
+    case 2: drawShallowRuns<2>(steps, bits, stride, index); break;
+    default: drawShallowRuns<0>(steps, bits, stride, index); break;
+    }
+}
+
+// Lines at least this many steps along to one across are drawn a run at a
+// time; steeper ones a step at a time.
+constexpr std::int64_t kRunSlope = 4;
 
 // The device pixels a line's visible steps may set.
 QRect touchedBy(const LineSteps &steps, int width, int height)
@@ -215,7 +283,9 @@ void QImageCanvas::drawLine(const LineSteps &steps, std::uint8_t index, std::uin
     auto fast = [&](const LineSteps &whole) {
         if (whole.count == 0)
             return;
-        if (whole.xMajor)
+        if (whole.xMajor && whole.twoLength >= kRunSlope * whole.twoRise)
+            drawShallowRunsOfWeight(whole, bits, width, index);
+        else if (whole.xMajor)
             drawStepsOfWeight<true>(whole, bits, width, index);
         else
             drawStepsOfWeight<false>(whole, bits, width, index);
