@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -246,9 +247,40 @@ void QImageCanvas::rebuild()
 
 void QImageCanvas::line(float x1, float y1, float x2, float y2, Colour colour)
 {
-    const LineSteps steps = surface_.lineSteps(x1, y1, x2, y2);
-    if (steps.count == 0)
+    if (pending_.size() == kMaxPendingLines)
+        drawPending();
+    // Lines are kept only while the workers are more than one, so none is
+    // waiting when one is drawn at once.
+    if (workers_ <= 1) {
+        const LineSteps steps = surface_.lineSteps(x1, y1, x2, y2);
+        if (steps.count == 0)
+            return;
+        const std::uint8_t index = indexOf(colour);
+        plane_.touched(touchedBy(steps, plane_.width(), plane_.height()));
+        frameWrites_ += steps.count * steps.weight;
+        drawLine(steps, index, plane_.bits(), plane_.height());
         return;
+    }
+    // The workers find the line's steps themselves, each for its band; here
+    // only the box its pixels lie within, which tells the plane where they
+    // may be and the workers how many there are, about.
+    const QRect box = boxOf(x1, y1, x2, y2);
+    if (box.isEmpty())
+        return;
+    const std::uint8_t index = indexOf(colour);
+    plane_.touched(box);
+    const std::int64_t writes = std::int64_t(std::max(box.width(), box.height())) * surface_.lineWeight();
+    frameWrites_ += writes;
+    pending_.push_back({x1, y1, x2, y2, box.top(), box.bottom(), index});
+    // Spread evenly over the rows it reaches: close enough to share the
+    // work out.
+    const double perRow = double(writes) / box.height();
+    rowWrites_[std::size_t(box.top())] += perRow;
+    rowWrites_[std::size_t(box.bottom()) + 1] -= perRow;
+}
+
+std::uint8_t QImageCanvas::indexOf(Colour colour)
+{
     std::uint8_t index = plane_.index(colour);
     if (index == 0) {
         // Every index is taken: the plane goes into the image, and the
@@ -257,24 +289,32 @@ void QImageCanvas::line(float x1, float y1, float x2, float y2, Colour colour)
         settle(surface_.image().rect());
         index = plane_.index(colour);
     }
-    const QRect touched = touchedBy(steps, plane_.width(), plane_.height());
-    plane_.touched(touched);
-    if (pending_.size() == kMaxPendingLines)
-        drawPending();
-    const std::int64_t writes = steps.count * steps.weight;
-    frameWrites_ += writes;
-    // Lines are kept only while the workers are more than one, so none is
-    // waiting when they are drawn at once.
-    if (workers_ <= 1) {
-        drawLine(steps, index, plane_.bits(), plane_.height());
-        return;
-    }
-    pending_.push_back({steps, touched.top(), touched.bottom(), index});
-    // Spread evenly over the rows it reaches: close enough to share the
-    // work out.
-    const double perRow = double(writes) / touched.height();
-    rowWrites_[std::size_t(touched.top())] += perRow;
-    rowWrites_[std::size_t(touched.bottom()) + 1] -= perRow;
+    return index;
+}
+
+QRect QImageCanvas::boxOf(float x1, float y1, float x2, float y2) const
+{
+    // Each end's band starts at the nearest device pixel to (v + 1/2) x
+    // ratio - weight / 2 and reaches weight - 1 past it on both axes; the
+    // line's pixels lie between. Coordinates beyond the surface are cut to
+    // it before they become integers.
+    const double ratio = surface_.devicePixelRatio();
+    const int weight = surface_.lineWeight();
+    auto span = [&](float a, float b, int size, int &low, int &high) {
+        const double da = (double(a) + 0.5) * ratio - 0.5 * weight;
+        const double db = (double(b) + 0.5) * ratio - 0.5 * weight;
+        const double lowest = std::floor(std::min(da, db));
+        const double highest = std::ceil(std::max(da, db)) + weight - 1;
+        if (!(lowest < size) || !(highest >= 0))
+            return false;
+        low = int(std::max(0.0, lowest));
+        high = int(std::min(double(size - 1), highest));
+        return true;
+    };
+    int left = 0, right = 0, top = 0, bottom = 0;
+    if (!span(x1, x2, plane_.width(), left, right) || !span(y1, y2, plane_.height(), top, bottom))
+        return QRect();
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 void QImageCanvas::drawLine(const LineSteps &steps, std::uint8_t index, std::uint8_t *bits, int rows)
@@ -347,12 +387,16 @@ void QImageCanvas::drawPending(const std::function<void(int top, int rows)> &job
             for (const PendingLine &line : pending_) {
                 if (line.bottom < top || line.top > bottom)
                     continue;
-                if (line.top >= top && line.bottom <= bottom) {
-                    drawLine(movedToBand(line.steps, top), line.index, bits, rows);
-                } else {
-                    const LineSteps steps = bandSteps(line.steps, top, rows, width);
-                    if (steps.count > 0)
-                        drawLine(steps, line.index, bits, rows);
+                const LineSteps steps = surface_.lineSteps(line.x1, line.y1, line.x2, line.y2);
+                if (steps.count == 0)
+                    continue;
+                const QRect touched = touchedBy(steps, width, height);
+                if (touched.top() >= top && touched.bottom() <= bottom) {
+                    drawLine(movedToBand(steps, top), line.index, bits, rows);
+                } else if (touched.bottom() >= top && touched.top() <= bottom) {
+                    const LineSteps inBand = bandSteps(steps, top, rows, width);
+                    if (inBand.count > 0)
+                        drawLine(inBand, line.index, bits, rows);
                 }
             }
             if (job)

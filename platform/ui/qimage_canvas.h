@@ -103,14 +103,17 @@ public:
 
 private:
     struct PendingLine {
-        LineSteps steps;
-        int top = 0;    // the first and last device row it may set
-        int bottom = 0;
-        std::uint8_t index = 0;
+        float x1, y1, x2, y2;
+        int top;    // the first and last device row it may set
+        int bottom;
+        std::uint8_t index;
     };
 
     void rebuild();
     void settle(const QRect &device);
+    std::uint8_t indexOf(Colour colour);
+    // The device pixels, within the surface, that a line may set.
+    QRect boxOf(float x1, float y1, float x2, float y2) const;
     void drawLine(const LineSteps &steps, std::uint8_t index, std::uint8_t *bits, int rows);
     // Draws the lines kept for the workers; job(top, rows) is then called
     // for each band, on its worker.
