@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +51,17 @@ public:
     // touched() tells the plane where they set indices.
     std::uint8_t *bits() { return plane_.data(); }
     const std::uint8_t *bits() const { return plane_.data(); }
-    void touched(const QRect &device) { unsettled_ |= device; }
+    void touched(const QRect &device)
+    {
+        if (device.isEmpty())
+            return;
+        if (unsettled_.isEmpty())
+            unsettled_ = device;
+        else
+            unsettled_.setCoords(std::min(unsettled_.left(), device.left()), std::min(unsettled_.top(), device.top()),
+                                 std::max(unsettled_.right(), device.right()),
+                                 std::max(unsettled_.bottom(), device.bottom()));
+    }
     // Where set indices may lie.
     QRect unsettled() const { return unsettled_; }
 
