@@ -102,7 +102,16 @@ void drawShallowRuns(const LineSteps &steps, std::uint8_t *bits, std::ptrdiff_t 
     std::uint8_t *at = bits + std::ptrdiff_t(steps.minor) * stride + std::ptrdiff_t(steps.major);
     std::int64_t left = steps.count;
     const std::int64_t shortest = twoRise > 0 ? std::max<std::int64_t>(1, twoLength / twoRise - 1) : 0;
-    std::int64_t run = twoRise > 0 ? (twoRise - error - 1) / twoRise : left;
+    // The first run may be shorter: counted out when runs are short, which
+    // is cheaper than the division.
+    std::int64_t run = 1;
+    if (twoRise == 0)
+        run = left;
+    else if (shortest > 16)
+        run = (twoRise - error - 1) / twoRise;
+    else
+        while (error + run * twoRise < 0)
+            ++run;
     for (;;) {
         const std::int64_t n = std::min(run, left);
         for (int k = 0; k < weight; ++k)
