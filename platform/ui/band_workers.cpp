@@ -2,6 +2,9 @@
 
 #include <sched.h>
 
+#include <algorithm>
+#include <system_error>
+
 namespace dedurovaz {
 
 BandWorkers::~BandWorkers()
@@ -21,19 +24,27 @@ void BandWorkers::run(int count, const std::function<void(int band)> &job)
         job(0);
         return;
     }
-    while (int(threads_.size()) < count - 1) {
-        const int band = int(threads_.size()) + 1;
-        threads_.emplace_back([this, band] { work(band); });
+    try {
+        while (int(threads_.size()) < count - 1) {
+            const int band = int(threads_.size()) + 1;
+            threads_.emplace_back([this, band] { work(band); });
+        }
+    } catch (const std::system_error &) {
+        // No more threads to be had: the calling thread draws the bands
+        // that have none.
     }
+    const int threaded = std::min(count, int(threads_.size()) + 1);
     {
         std::lock_guard lock(mutex_);
         job_ = &job;
-        bands_ = count;
-        running_ = count - 1;
+        bands_ = threaded;
+        running_ = threaded - 1;
         ++round_;
     }
     wake_.notify_all();
     job(0);
+    for (int band = threaded; band < count; ++band)
+        job(band);
     std::unique_lock lock(mutex_);
     done_.wait(lock, [this] { return running_ == 0; });
     job_ = nullptr;

@@ -13,8 +13,9 @@ namespace dedurovaz {
 // run(count, job) calls job(0) on the calling thread and job(1) .. job(count
 // - 1) each on a worker thread of its own, always the same one for the same
 // band, and returns when every call has returned. Workers are started when
-// first needed and sleep between runs; the destructor ends them. One thread
-// calls run() at a time.
+// first needed and sleep between runs; the destructor ends them. Where no
+// more threads can be started, the calling thread takes the bands that have
+// none. One thread calls run() at a time.
 class BandWorkers {
 public:
     BandWorkers() = default;
