@@ -76,23 +76,47 @@ __attribute__((target("avx2"))) void lookUpRowAvx2(const std::uint8_t *indices, 
     lookUpRow(indices + x, under ? under + x : nullptr, palette, out + x, count - x);
 }
 
-// Sixteen pixels a step: one two-register permute looks up 32 colours. The
-// last step takes what is left under a mask.
-__attribute__((target("avx512f,avx512bw,avx512vl"))) void lookUpRowAvx512(const std::uint8_t *indices,
-                                                                          const QRgb *under, const QRgb *palette,
-                                                                          QRgb *out, int count)
+#define DEDUROVAZ_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
+
+// Sixteen pixels from x (those in mask) looked up by one two-register
+// permute of the palette's 32 first colours.
+DEDUROVAZ_AVX512 inline __m512i lookUp16(const std::uint8_t *indices, const QRgb *under, __m512i low, __m512i high,
+                                         int x, __mmask16 mask)
+{
+    const __m512i index = _mm512_maskz_cvtepu8_epi32(mask, _mm_maskz_loadu_epi8(mask, indices + x));
+    const __m512i pixels = _mm512_permutex2var_epi32(low, index, high);
+    return under ? _mm512_mask_loadu_epi32(pixels, _mm512_mask_testn_epi32_mask(mask, index, index), under + x)
+                 : pixels;
+}
+
+inline __mmask16 firstOf16(int n)
+{
+    return n >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << n) - 1);
+}
+
+// Sixteen pixels a step, the row's ends under a mask. Whole cache lines go
+// out with streaming stores: the picture goes to memory that the window
+// system reads next, so it is not fetched into the cache first.
+DEDUROVAZ_AVX512 void lookUpRowAvx512(const std::uint8_t *indices, const QRgb *under, const QRgb *palette,
+                                      QRgb *out, int count)
 {
     const __m512i low = _mm512_loadu_si512(palette);
     const __m512i high = _mm512_loadu_si512(palette + 16);
-    for (int x = 0; x < count; x += 16) {
-        const __mmask16 mask = count - x >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - x)) - 1);
-        const __m512i index = _mm512_maskz_cvtepu8_epi32(mask, _mm_maskz_loadu_epi8(mask, indices + x));
-        __m512i pixels = _mm512_permutex2var_epi32(low, index, high);
-        if (under)
-            pixels = _mm512_mask_loadu_epi32(pixels, _mm512_mask_testn_epi32_mask(mask, index, index), under + x);
-        _mm512_mask_storeu_epi32(out + x, mask, pixels);
+    int x = 0;
+    if ((reinterpret_cast<std::uintptr_t>(out) & 3) == 0) {
+        const int head = std::min(count, int((64 - (reinterpret_cast<std::uintptr_t>(out) & 63)) & 63) / 4);
+        if (head > 0)
+            _mm512_mask_storeu_epi32(out, firstOf16(head), lookUp16(indices, under, low, high, 0, firstOf16(head)));
+        for (x = head; x + 16 <= count; x += 16)
+            _mm512_stream_si512(reinterpret_cast<__m512i *>(out + x), lookUp16(indices, under, low, high, x, 0xFFFF));
+        _mm_sfence();
     }
+    for (; x < count; x += 16)
+        _mm512_mask_storeu_epi32(out + x, firstOf16(count - x),
+                                 lookUp16(indices, under, low, high, x, firstOf16(count - x)));
 }
+
+#undef DEDUROVAZ_AVX512
 
 #endif
 
