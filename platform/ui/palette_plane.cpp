@@ -94,26 +94,33 @@ inline __mmask16 firstOf16(int n)
     return n >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << n) - 1);
 }
 
-// Sixteen pixels a step, the row's ends under a mask. Whole cache lines go
-// out with streaming stores: the picture goes to memory that the window
-// system reads next, so it is not fetched into the cache first.
+// Sixteen pixels a step. Whole cache lines go out with streaming stores:
+// the picture goes to memory that the window system reads next, so it is
+// not fetched into the cache first. The row's ends are stores of sixteen
+// that overlap those (masked stores are slow on some processors); a row of
+// fewer than sixteen goes under a mask.
 DEDUROVAZ_AVX512 void lookUpRowAvx512(const std::uint8_t *indices, const QRgb *under, const QRgb *palette,
                                       QRgb *out, int count)
 {
     const __m512i low = _mm512_loadu_si512(palette);
     const __m512i high = _mm512_loadu_si512(palette + 16);
-    int x = 0;
+    if (count < 16) {
+        if (count > 0)
+            _mm512_mask_storeu_epi32(out, firstOf16(count), lookUp16(indices, under, low, high, 0, firstOf16(count)));
+        return;
+    }
+    _mm512_storeu_si512(out, lookUp16(indices, under, low, high, 0, 0xFFFF));
+    int x = int((64 - (reinterpret_cast<std::uintptr_t>(out) & 63)) & 63) / 4;
     if ((reinterpret_cast<std::uintptr_t>(out) & 3) == 0) {
-        const int head = std::min(count, int((64 - (reinterpret_cast<std::uintptr_t>(out) & 63)) & 63) / 4);
-        if (head > 0)
-            _mm512_mask_storeu_epi32(out, firstOf16(head), lookUp16(indices, under, low, high, 0, firstOf16(head)));
-        for (x = head; x + 16 <= count; x += 16)
+        for (; x + 16 <= count; x += 16)
             _mm512_stream_si512(reinterpret_cast<__m512i *>(out + x), lookUp16(indices, under, low, high, x, 0xFFFF));
         _mm_sfence();
+    } else {
+        for (x = 16; x + 16 <= count; x += 16)
+            _mm512_storeu_si512(out + x, lookUp16(indices, under, low, high, x, 0xFFFF));
     }
-    for (; x < count; x += 16)
-        _mm512_mask_storeu_epi32(out + x, firstOf16(count - x),
-                                 lookUp16(indices, under, low, high, x, firstOf16(count - x)));
+    if (x < count)
+        _mm512_storeu_si512(out + count - 16, lookUp16(indices, under, low, high, count - 16, 0xFFFF));
 }
 
 #undef DEDUROVAZ_AVX512
