@@ -45,13 +45,16 @@ expected=(
   share/doc/dedurovaz/changelog.gz
   share/dedurovaz/examples/pentagon_and_triangle.txt
 )
-for size in 16 24 32 48 64 128 256; do
+# The icon sizes the build makes, from its cache.
+icon_sizes=$(sed -n 's/^DEDUROVAZ_ICON_SIZES:INTERNAL=//p' "$build_dir/CMakeCache.txt" | tr ';' ' ')
+[ -n "$icon_sizes" ] || fail "no icon sizes in $build_dir/CMakeCache.txt"
+for size in $icon_sizes; do
   expected+=("share/icons/hicolor/${size}x$size/apps/$id.png")
 done
 for file in "${expected[@]}"; do
   [ -s "$tree/$file" ] || fail "cmake --install did not install $file"
 done
-for size in 16 24 32 48 64 128 256; do
+for size in $icon_sizes; do
   file -b "$tree/share/icons/hicolor/${size}x$size/apps/$id.png" | grep -q "PNG image data, $size x $size" ||
     fail "the ${size}x$size icon is not a $size x $size PNG"
 done
