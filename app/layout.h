@@ -63,6 +63,16 @@ inline constexpr ControlPlace kLayout[] = {
     {"fFiles", 640, 160, 145, 134},
 };
 
+consteval bool namesAreUnique()
+{
+    for (const ControlPlace &a : kLayout)
+        for (const ControlPlace &b : kLayout)
+            if (&a != &b && a.name == b.name)
+                return false;
+    return true;
+}
+static_assert(namesAreUnique(), "two controls of the layout share a name");
+
 // A control's entry in the layout, looked up while the program is
 // compiled: a name that is not in the layout does not compile.
 consteval ControlPlace layoutOf(std::string_view name)
