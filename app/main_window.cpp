@@ -19,6 +19,7 @@
 #include "engine/manual_rows.h"
 #include "engine/run.h"
 #include "platform/runtime/random_source.h"
+#include "platform/ui/hidden_controls.h"
 #include "platform/ui/message_service.h"
 
 namespace dedurovaz {
@@ -50,6 +51,9 @@ MainWindow::MainWindow(MessageService &messages, TimeServices time, QWidget *par
     // Its description says what the surface shows: the title line here,
     // the figures while a run goes on and after it.
     surface_->setAccessibleName(QStringLiteral("Drawing"));
+    // Hidden controls take no input from anywhere: neither during a run
+    // nor, like the table in Automatic, with the panel.
+    new HiddenControls(*this);
 
     // The client area the layout was made for; the load maximises the window.
     resize(kDesignWidth, kDesignHeight);
