@@ -923,6 +923,36 @@ TEST(MainWindowHostileUse, TheMenuKeyInTheFirstHalfOpensNoMenu)
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
+TEST_F(MainWindowTest, TheWindowIsBoundedWhereItsSurfaceIs)
+{
+    // 8192 device pixels a side, the surface's bound.
+    const int most = 8192 / ratio();
+    struct Case {
+        const char *name;
+        std::function<void()> resize;
+    };
+    const Case cases[] = {
+        {"by the program", [&] { window.resize(16000, 16000); }},
+        {"by the window system", [&] { window.windowHandle()->resize(16000, 16000); }},
+        {"far past the bound", [&] { window.resize(32767, 32767); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        time.at(time.now() + milliseconds(200), [&] {
+            window.setWindowState(Qt::WindowNoState);
+            c.resize();
+        });
+        clickStart();
+        QCoreApplication::processEvents();
+        EXPECT_LE(window.width(), most);
+        EXPECT_LE(window.height(), most);
+        EXPECT_LE(window.windowHandle()->width(), most);
+        EXPECT_EQ(surface().size(), window.size());
+        EXPECT_EQ(button("cmdStart")->text(), "&Again! Again!");
+        clickStart();
+    }
+}
+
 TEST_F(MainWindowTest, MinimisingHidingAndResizingDuringARunDoNoHarm)
 {
     setRunTime("3");
