@@ -807,8 +807,6 @@ void pressByAccessibility(QWidget *control)
     ASSERT_NE(accessible, nullptr);
     if (QAccessibleActionInterface *actions = accessible->actionInterface())
         actions->doAction(QAccessibleActionInterface::pressAction());
-    // A press clicks a moment later, as a mouse would.
-    QTest::qWait(150);
 }
 
 void typeByAccessibility(QWidget *control, const QString &text)
@@ -867,6 +865,8 @@ TEST(MainWindowHostileUse, HiddenControlsTakeNoActionFromTheAccessibilityTree)
                 setValueByAccessibility(scroll, 7);
             }
             typeByAccessibility(&window.manualTable().txtPts().at(0), "9");
+            // A press clicks a moment later, as a mouse would.
+            QTest::qWait(150);
         };
         if (c.when == When::FirstHalf)
             own.time.at(milliseconds(300), tryEverything);

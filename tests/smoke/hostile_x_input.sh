@@ -53,7 +53,8 @@ bounded_after_resize() {
   python3 "$here/window_request.py" restore "$window" || fail "could not ask for the window's restore"
   sleep 0.3
   xdotool windowsize "$window" 16000 16000
-  sleep 1.5
+  # Time for the window to answer the request and make its buffers.
+  sleep 0.8
   eval "$(xdotool getwindowgeometry --shell "$window")"
   local memory
   memory=$(memory_mib)
