@@ -2,9 +2,11 @@
 # The real program under real X servers, given the input a hostile user
 # gives it:
 # - without a window manager, the keyboard works as soon as the panel
-#   shows, with no click first: Alt+C starts a run and Ctrl+Q ends the
-#   program; a resize far past the surface's bound goes back within it;
-# - under openbox, the Menu key in the first half of a run opens no menu
+#   shows, with no click first: the first control of the focus order has
+#   the focus (the arrows move the generation method), Alt+C starts a run
+#   and Ctrl+Q ends the program; a resize far past the surface's bound goes
+#   back within it;
+# - under openbox, the same keys work, the Menu key in the first half of a run opens no menu
 #   and freezes nothing: Ctrl+Q still ends the program at once; the window
 #   cannot be made larger than the surface's bound, and the program's
 #   memory stays bounded with it;
@@ -44,7 +46,24 @@ wait_for() {
   done
   return 1
 }
+white_pixels() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  count_colour "$X" "$Y" "$WIDTH" "$HEIGHT" "255,255,255"
+}
 panel_shown() { [ "$(red_pixels)" -gt 1000 ]; }
+# The first control of the focus order, Automatic, has the focus when the
+# panel shows: Right chooses Manual, whose table brings four white boxes,
+# and Left goes back.
+more_white() { [ "$(white_pixels)" -gt "$1" ]; }
+less_white() { [ "$(white_pixels)" -lt "$1" ]; }
+first_control_focused() {
+  local before
+  before=$(white_pixels)
+  xdotool key Right
+  wait_for 20 more_white $((before + 2000)) || return 1
+  xdotool key Left
+  wait_for 20 less_white $((before + 500))
+}
 running() { [ "$(red_pixels)" -eq 0 ]; }
 memory_mib() { awk '/^VmRSS:/ { print int($2 / 1024) }' "/proc/$program_pid/status"; }
 # The window's size stays within 8192 pixels a side after a resize to
@@ -67,6 +86,7 @@ echo "--- no window manager: the keyboard from the start, the size bound"
 start_program "$program"
 find_window
 wait_for 50 panel_shown || fail "the settings panel did not show"
+first_control_focused || fail "the arrow keys, with no click first, did not move the generation method"
 xdotool key alt+c
 wait_for 20 running || fail "Alt+C, with no click first, did not start a run"
 bounded_after_resize
@@ -80,6 +100,7 @@ wait_for 50 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' |
 start_program "$program"
 find_window
 wait_for 50 panel_shown || fail "the settings panel did not show under openbox"
+first_control_focused || fail "the arrow keys did not move the generation method under openbox"
 xdotool key alt+c
 wait_for 20 running || fail "Alt+C did not start a run under openbox"
 xdotool key Menu
