@@ -4,7 +4,7 @@
 #include <QRect>
 #include <QString>
 
-#include "engine/manual_rows.h"
+#include "engine/entry_rules.h"
 
 namespace dedurovaz {
 

@@ -21,7 +21,7 @@
 
 #include "app/panel_fonts.h"
 #include "app/window_run_host.h"
-#include "engine/manual_rows.h"
+#include "engine/entry_rules.h"
 #include "engine/run.h"
 #include "platform/runtime/random_source.h"
 #include "platform/ui/message_service.h"
@@ -145,14 +145,9 @@ void MainWindow::buildControls()
     table_ = std::make_unique<ManualTable>(*this);
     fileChooser_ = std::make_unique<FigureFileChooser>(
         *this, messages_, [this] { return int{entry_->count()}; },
-        [this](int row) {
-            // Rows below the count always exist while the load button can
-            // be seen; a row that does not is skipped.
-            if (!table_->txtPts().isLoaded(row))
-                return FigureFileChooser::RowBoxes{};
-            return FigureFileChooser::RowBoxes{&table_->txtPts().at(row), &table_->txtX().at(row),
-                                               &table_->txtY().at(row), &table_->txtRad().at(row)};
-        });
+        // Rows below the count always exist while the load button can be
+        // seen; a row that does not has no boxes and is skipped.
+        [this](int row) { return table_->rowBoxes(row); });
 
     frGeneration = filled(new QGroupBox(QStringLiteral("Generation method"), this));
     optGenAut = new QRadioButton(QStringLiteral("Automatic"), frGeneration);
@@ -285,10 +280,9 @@ std::vector<QWidget *> MainWindow::focusOrder() const
     // buddy instead. The rows of the table follow each other, row by row.
     std::vector<QWidget *> order = {optGenMan, optGenAut, optRotNo, optRotYes, optMovNo, optMovYes,
                                     optDilNo,  optDilYes, &entry_->txtNumfigs(), &entry_->txtRunTime(), cmdBye};
-    const ControlArray<QLineEdit> *columns[] = {&table_->txtPts(), &table_->txtX(), &table_->txtY(), &table_->txtRad()};
     for (int row = 0; table_->txtPts().isLoaded(row); ++row)
-        for (const ControlArray<QLineEdit> *column : columns)
-            order.push_back(&column->at(row));
+        for (const Column column : kColumns)
+            order.push_back(table_->rowBoxes(row)[column]);
     const std::initializer_list<QWidget *> last = {cmdStart, fileChooser_->fFiles(), &table_->cmdFileIO(),
                                                    fileChooser_->dirDir(), &entry_->vsNumFigs(), cmdBored};
     order.insert(order.end(), last);
@@ -463,7 +457,7 @@ RunSettings MainWindow::readSettings() const
 {
     RunSettings settings;
     settings.manual = optGenMan->isChecked();
-    settings.rotationStep = optRotYes->isChecked() ? 3 : 0;
+    settings.rotationStep = optRotYes->isChecked() ? kRotationStep : std::int16_t{0};
     settings.movement = optMovYes->isChecked();
     settings.dilate = optDilYes->isChecked();
     settings.figs = entry_->count();
@@ -487,7 +481,7 @@ void MainWindow::checkmanual()
     // the other in the order of the table. Once the window has been closed
     // (a signal closes a message box and the window alike) the defaults go
     // in without further messages.
-    std::vector<RowTexts> rows = table_->rowTexts(entry_->count());
+    std::vector<FigureTexts> rows = table_->rowTexts(entry_->count());
     for (const Correction &correction : checkManualRows(rows, surface_->canvas())) {
         if (!closed_)
             messages_.message(QString::fromStdString(correction.message));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/runtime/figure_row.h"
 #include "platform/runtime/runtime_error.h"
 
 #include <cstdint>
@@ -15,15 +16,6 @@
 // checks their values against any range.
 namespace dedurovaz {
 
-struct FigureRecord {
-    std::int16_t points = 0;
-    std::int16_t x = 0;
-    std::int16_t y = 0;
-    std::int16_t radius = 0;
-
-    friend bool operator==(const FigureRecord &, const FigureRecord &) = default;
-};
-
 enum class LoadOutcome {
     Complete,      // every record wanted was read, or the file held fewer whole records
     TooFewRecords, // error 62: the file ended inside a record
@@ -33,7 +25,7 @@ enum class LoadOutcome {
 struct LoadResult {
     // The whole records read before the end or the failure; a cut record is
     // never part of it.
-    std::vector<FigureRecord> records;
+    std::vector<FigureNumbers> records;
     LoadOutcome outcome = LoadOutcome::Complete;
     // The run-time error number behind a failure; unset when Complete.
     ErrorNumber error{};
@@ -48,7 +40,9 @@ constexpr std::uintmax_t kFigureFileReadLimit = std::uintmax_t{16} << 20;
 // Reads at most maxRecords whole records from the file at a full path.
 LoadResult readFigureFile(const std::filesystem::path &path, int maxRecords);
 
-// The message the window shows for an outcome; empty for Complete.
+// The message the window shows for an outcome; empty for Complete. The
+// failure message has two blanks before "Quitting.", the other one blank
+// after its full stop: the texts are fixed as they stand.
 std::string loadMessage(LoadOutcome outcome);
 
 } // namespace dedurovaz

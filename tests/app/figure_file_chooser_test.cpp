@@ -169,10 +169,10 @@ protected:
     FigureFileChooser chooser{window, messages, [this] { return count; }, [this](int row) {
                                   if (row < 0 || row >= kRows) {
                                       ++rowsAskedBeyondTable;
-                                      return FigureFileChooser::RowBoxes{};
+                                      return FigureRow<QLineEdit *>{};
                                   }
                                   const auto &r = boxes[row];
-                                  return FigureFileChooser::RowBoxes{r[0], r[1], r[2], r[3]};
+                                  return FigureRow<QLineEdit *>{r[0], r[1], r[2], r[3]};
                               }};
 };
 

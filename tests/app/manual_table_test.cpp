@@ -12,17 +12,16 @@
 #include "tests/support/panel_window.h"
 
 namespace dedurovaz {
-namespace {
 
-struct Row {
-    QString points, x, y, radius;
-    bool operator==(const Row &) const = default;
-};
-
-std::ostream &operator<<(std::ostream &out, const Row &row)
+// Outside the unnamed namespace, where GoogleTest's lookup finds it.
+std::ostream &operator<<(std::ostream &out, const FigureRow<QString> &row)
 {
     return out << (QStringList{row.points, row.x, row.y, row.radius}.join(',').toStdString());
 }
+
+namespace {
+
+using Row = FigureRow<QString>;
 
 class ManualTableTest : public PanelTest {
 protected:
@@ -37,10 +36,9 @@ protected:
     }
     void fill(int r, const Row &texts)
     {
-        table().txtPts().at(r).setText(texts.points);
-        table().txtX().at(r).setText(texts.x);
-        table().txtY().at(r).setText(texts.y);
-        table().txtRad().at(r).setText(texts.radius);
+        const FigureRow<QLineEdit *> boxes = table().rowBoxes(r);
+        for (const Column column : kColumns)
+            boxes[column]->setText(texts[column]);
     }
     QList<QWidget *> rowElements(int r)
     {
@@ -113,13 +111,13 @@ TEST_F(ManualTableTest, RowTextsAreTheRowsBelowTheCountThatExist)
     chooseManual();
     fill(0, {"4", "5", "6", "7"});
     fill(2, {"1", "", "x", "-2"});
-    const std::vector<RowTexts> two = table().rowTexts(2);
+    const std::vector<FigureTexts> two = table().rowTexts(2);
     ASSERT_EQ(two.size(), 2U);
-    EXPECT_EQ(two[0], (RowTexts{"4", "5", "6", "7"}));
-    EXPECT_EQ(two[1], RowTexts{});
-    const std::vector<RowTexts> beyond = table().rowTexts(5);
+    EXPECT_EQ(two[0], (FigureTexts{"4", "5", "6", "7"}));
+    EXPECT_EQ(two[1], FigureTexts{});
+    const std::vector<FigureTexts> beyond = table().rowTexts(5);
     ASSERT_EQ(beyond.size(), 3U) << "only the rows there are";
-    EXPECT_EQ(beyond[2], (RowTexts{"1", "", "x", "-2"}));
+    EXPECT_EQ(beyond[2], (FigureTexts{"1", "", "x", "-2"}));
 
     table().setEntry(2, Column::Y, "100");
     EXPECT_EQ(row(2), (Row{"1", "", "100", "-2"}));

@@ -13,7 +13,7 @@
 
 namespace dedurovaz {
 
-void PrintTo(const FigureRecord &record, std::ostream *out)
+void PrintTo(const FigureNumbers &record, std::ostream *out)
 {
     *out << '{' << record.points << ", " << record.x << ", " << record.y << ", " << record.radius << '}';
 }
@@ -23,15 +23,15 @@ namespace {
 using testing::TempDirectory;
 
 constexpr const char *kExample = "5,100,120,40\n3,300,200,80\n";
-const FigureRecord kPentagon{5, 100, 120, 40};
-const FigureRecord kTriangle{3, 300, 200, 80};
+const FigureNumbers kPentagon{5, 100, 120, 40};
+const FigureNumbers kTriangle{3, 300, 200, 80};
 
 struct LoadCase {
     const char *name;
     std::string content;
     int count;
     LoadOutcome outcome;
-    std::vector<FigureRecord> records;
+    std::vector<FigureNumbers> records;
     ErrorNumber error;
 };
 
@@ -126,7 +126,7 @@ TEST(FigureFile, AFailedLoadLeavesNothingBehindForTheNext)
     EXPECT_EQ(readFigureFile(bad, 2).outcome, LoadOutcome::Failed);
     const LoadResult result = readFigureFile(good, 2);
     EXPECT_EQ(result.outcome, LoadOutcome::Complete);
-    EXPECT_EQ(result.records, (std::vector<FigureRecord>{kPentagon, kTriangle}));
+    EXPECT_EQ(result.records, (std::vector<FigureNumbers>{kPentagon, kTriangle}));
 }
 
 // Files far larger than any figure file: a load reads the records it needs
@@ -146,7 +146,7 @@ TEST(FigureFile, ReadsOnlyWhatTheRecordsNeed)
         std::uintmax_t size; // the file's size, NUL bytes after the head
         int count;
         LoadOutcome outcome;
-        std::vector<FigureRecord> records;
+        std::vector<FigureNumbers> records;
     };
     const Case cases[] = {
         {"1 GB of NUL bytes", "", kGigabyte, 30, LoadOutcome::Failed, {}},
@@ -183,7 +183,7 @@ TEST(FigureFile, ReadsNoFurtherThanTheLimit)
     struct Case {
         const char *name;
         std::string content;
-        std::vector<FigureRecord> records;
+        std::vector<FigureNumbers> records;
     };
     const Case cases[] = {
         {"a record, then blanks", "5,100,120,40\n" + std::string(size, ' '), {kPentagon}},
@@ -207,7 +207,7 @@ TEST(FigureFile, ReadsNoFurtherThanTheLimit)
     const auto file = directory.write("spaced.txt", "5,100,120,40" + std::string(kFigureFileReadLimit / 2, ' ') + "3,300,200,80");
     const LoadResult result = readFigureFile(file, 30);
     EXPECT_EQ(result.outcome, LoadOutcome::Complete);
-    EXPECT_EQ(result.records, (std::vector<FigureRecord>{kPentagon, kTriangle}));
+    EXPECT_EQ(result.records, (std::vector<FigureNumbers>{kPentagon, kTriangle}));
 }
 
 TEST(FigureFile, MessagesAreExact)
