@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 
 #include "engine/figure_set.h"
 #include "engine/entry_rules.h"
+#include "engine/frame_loop.h"
 #include "engine/run.h"
 #include "files/figure_file.h"
 #include "platform/runtime/clock.h"
@@ -35,8 +37,6 @@ namespace {
 
 constexpr int kExitUsage = 2;
 constexpr int kMaxSide = 8192;
-// With --frames alone the run time is no limit: the largest a run can take.
-constexpr std::int16_t kUnlimitedRunTime = 32767;
 
 constexpr const char *kUsage = R"(Usage: framebench [options]
 
@@ -372,10 +372,20 @@ int run(const Options &options)
     SystemSteadyClock steadyClock;
     SeededRandom random;
     const RunServices services{clock, steadyClock, random, canvas};
-    request.runTime =
-        options.seconds ? static_cast<std::int16_t>(*options.seconds) : (options.frames ? kUnlimitedRunTime : 5);
-
-    const long frames = animate(request, services, host).frames;
+    long frames = 0;
+    if (options.frames && !options.seconds) {
+        // A frame count alone: the frames are drawn one after the other
+        // with no run time and no stop button, as a screensaver draws them.
+        const auto figures = std::make_unique<FigureSet>();
+        setUp(*figures, request, services, host);
+        for (; frames < *options.frames; ++frames) {
+            drawFrame(*figures, request.settings, canvas);
+            host.frameDone(*figures);
+        }
+    } else {
+        request.runTime = options.seconds ? static_cast<std::int16_t>(*options.seconds) : kDefaultRunTime;
+        frames = animate(request, services, host).frames;
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - host.framesStart()).count();
     if (trace)
         trace->flush();
