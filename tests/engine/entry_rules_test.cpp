@@ -59,7 +59,7 @@ TEST(CheckManualRows, EachBadEntryHasItsMessageAndDefault)
         {"one point more than a figure holds", {"31", "1", "1", "1"}, {kPointsCapped}, {"30", "1", "1", "1"}},
         {"the most points a box holds", {"999", "1", "1", "1"}, {kPointsCapped}, {"30", "1", "1", "1"}},
     };
-    const RecordingCanvas surface(640, 480);
+    const FakeCanvas surface(640, 480);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<FigureTexts> rows{c.entered};
@@ -74,7 +74,7 @@ TEST(CheckManualRows, EachBadEntryHasItsMessageAndDefault)
 TEST(CheckManualRows, RowsAreCheckedInOrderAndEachCorrectionNamesItsEntry)
 {
     std::vector<FigureTexts> rows{{"4", "x", "10", "10"}, {"1", "10", "10", ""}};
-    const std::vector<Correction> corrections = checkManualRows(rows, RecordingCanvas(640, 480));
+    const std::vector<Correction> corrections = checkManualRows(rows, FakeCanvas(640, 480));
     ASSERT_EQ(corrections.size(), 3U);
     const struct {
         int row;
@@ -102,7 +102,7 @@ TEST(CheckManualRows, EachKindOfCorrectionHasItsOwnMessage)
     // One row for every rule of the table; the kind tells what a message's
     // blanks tell the user.
     std::vector<FigureTexts> rows{{"31", "x", "-1", "5"}, {"1", "641", "481", "+0"}};
-    const std::vector<Correction> corrections = checkManualRows(rows, RecordingCanvas(640, 480));
+    const std::vector<Correction> corrections = checkManualRows(rows, FakeCanvas(640, 480));
     const struct {
         CorrectionKind kind;
         const char *message;
@@ -124,18 +124,10 @@ TEST(CheckManualRows, ASurfaceNarrowerThanTheDefaultStillGetsIt)
 {
     // The surface's size is read at each test: a surface that changes
     // between the X and the Y test is seen as it is then.
-    class Shrinking final : public RecordingCanvas {
-    public:
-        Shrinking() : RecordingCanvas(0, 0) {}
-        double scaleWidth() const override { return reads_++ == 0 ? 50 : 1000; }
-        double scaleHeight() const override { return 60; }
-
-    private:
-        mutable int reads_ = 0;
-    };
+    FakeCanvas surface(50, 60);
+    surface.afterSizeRead = [&surface] { surface.resize(1000, 60); };
     std::vector<FigureTexts> rows{{"3", "80", "80", "5"}, {"3", "80", "40", "5"}};
-    EXPECT_EQ(messagesOf(checkManualRows(rows, Shrinking())),
-              (std::vector<std::string>{kXBeyond, kYBeyond}));
+    EXPECT_EQ(messagesOf(checkManualRows(rows, surface)), (std::vector<std::string>{kXBeyond, kYBeyond}));
     // On a surface narrower than 100 a rejected X still becomes 100.
     EXPECT_EQ(rows[0], (FigureTexts{"3", "100", "100", "5"}));
     EXPECT_EQ(rows[1], (FigureTexts{"3", "80", "40", "5"}));

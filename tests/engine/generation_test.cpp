@@ -64,7 +64,7 @@ TEST(AutomaticGeneration, EachDrawFeedsItsField)
         // points, red, green, blue, direction, sign; radius, pulsing, X, Y.
         ScriptedRandom random({0.5F, 0.0F, 0.5F, 0.9975F, 0.999F, c.signDraw,
                                drawFor(22, 70, 20), 0.4F, 0.5F, 0.25F});
-        RecordingCanvas canvas(kSurface, kSurface);
+        FakeCanvas canvas(kSurface, kSurface);
         FigureSet figures;
         RunSettings settings;
         settings.figs = 1;
@@ -94,7 +94,7 @@ TEST(AutomaticGeneration, AngleStepIsTheRealQuotientStoredAsFloat)
     for (int npts = 6; npts <= 13; ++npts) {
         SCOPED_TRACE(npts);
         ScriptedRandom random({static_cast<float>(std::max(0.0, (npts - 6.4) / 7.0)), 0, 0, 0, 0, 0}, 0.5F);
-        RecordingCanvas canvas(kSurface, kSurface);
+        FakeCanvas canvas(kSurface, kSurface);
         FigureSet figures;
         generateAutomatic(figures, RunSettings{}, random, canvas);
         EXPECT_EQ(figures.npts[1], npts);
@@ -134,7 +134,7 @@ TEST(AutomaticGeneration, PlacementKeepsClearOfEveryEarlierCentreInXAndInY)
             }
         }
         ScriptedRandom random(draws);
-        RecordingCanvas canvas(kSurface, kSurface);
+        FakeCanvas canvas(kSurface, kSurface);
         FigureSet figures;
         RunSettings settings;
         settings.figs = static_cast<std::int16_t>(c.figures.size());
@@ -157,7 +157,7 @@ TEST(AutomaticGeneration, PlacementGivesUpAfterTheBoundAndKeepsTheLastAttempt)
 {
     // Every draw 0.5: the second figure always lands on the first one.
     ScriptedRandom random({}, 0.5F);
-    RecordingCanvas canvas(kSurface, kSurface);
+    FakeCanvas canvas(kSurface, kSurface);
     FigureSet figures;
     RunSettings settings;
     settings.figs = 2;
@@ -185,7 +185,7 @@ TEST(AutomaticGeneration, AnySurfaceSizeIsSafe)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SeededRandom random(7);
-        RecordingCanvas canvas(c.width, c.height);
+        FakeCanvas canvas(c.width, c.height);
         FigureSet figures;
         RunSettings settings;
         settings.figs = kMaxFigures;
