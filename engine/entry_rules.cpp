@@ -59,6 +59,8 @@ std::optional<Correction> checkCount(std::string_view text)
     const std::optional<double> value = digitsValue(text);
     if (!value)
         return boxCorrection(CorrectionKind::FiguresNotPositive, kFiguresNotPositive, kDefaultCount);
+    // Joined from "No more than ", the limit and " figures", one blank on
+    // each side of the number.
     if (*value > kMaxFigures)
         return boxCorrection(CorrectionKind::TooManyFigures,
                              "No more than " + integerToText(kMaxFigures) + " figures", kDefaultCount);
@@ -105,6 +107,7 @@ std::vector<Correction> checkManualRows(std::vector<FigureTexts> &rows, const Ca
             reject(CorrectionKind::TooFewPoints, r, Column::Points, row.points, kTooFewPoints,
                    kRowDefaults.points);
         else if (*points > kMaxPoints)
+            // Worded as the points message, two blanks before "Setting".
             reject(CorrectionKind::TooManyPoints, r, Column::Points, row.points,
                    "Number of points must be at most " + integerToText(kMaxPoints) + ".  Setting to " +
                        integerToText(kMaxPoints),

@@ -37,6 +37,8 @@ std::string loadMessage(LoadOutcome outcome)
     switch (outcome) {
     case LoadOutcome::Complete:
         return {};
+    // Fixed texts: one blank after "format." and two after "problem.",
+    // the lower-case start and the missing full stop after "load" included.
     case LoadOutcome::TooFewRecords:
         return "file has too few records or wrong format. Aborting load";
     case LoadOutcome::Failed:

@@ -40,9 +40,7 @@ constexpr std::uintmax_t kFigureFileReadLimit = std::uintmax_t{16} << 20;
 // Reads at most maxRecords whole records from the file at a full path.
 LoadResult readFigureFile(const std::filesystem::path &path, int maxRecords);
 
-// The message the window shows for an outcome; empty for Complete. The
-// failure message has two blanks before "Quitting.", the other one blank
-// after its full stop: the texts are fixed as they stand.
+// The message the window shows for an outcome; empty for Complete.
 std::string loadMessage(LoadOutcome outcome);
 
 } // namespace dedurovaz
