@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/entry_box.h"
+#include "app/layout.h"
 #include "app/panel_fonts.h"
 #include "engine/entry_rules.h"
 #include "platform/runtime/numeric.h"
@@ -19,20 +20,18 @@ namespace dedurovaz {
 
 namespace {
 
-QLabel *label(const char *name, const QString &caption, QRect place, QWidget &parent)
+QLabel *label(const QString &caption, const ControlPlace &place, QWidget &parent)
 {
-    auto *label = new QLabel(caption, &parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
+    auto *label = placed(new QLabel(caption, &parent), place);
     label->setFont(entryLabelFont());
     // Filled, so that the label stands out from the surface as a box.
     label->setAutoFillBackground(true);
     return label;
 }
 
-QLineEdit *textBox(const char *name, const QString &text, QRect place, QWidget &parent)
+QLineEdit *textBox(const QString &text, const ControlPlace &place, QWidget &parent)
 {
-    QLineEdit *box = entryBox(name, place, parent);
+    QLineEdit *box = entryBox(place, parent);
     box->setText(text);
     return box;
 }
@@ -54,14 +53,12 @@ std::int16_t readBox(const QLineEdit &box, std::int16_t fallback, int minimum, i
 
 CountEntry::CountEntry(QWidget &parent, MessageService &messages)
     : messages_(messages),
-      lblNumFigs_(label("lblNumFigs", QStringLiteral("Number of &figures"), {32, 320, 161, 25}, parent)),
-      txtNumfigs_(textBox("txtNumfigs", numberText(kDefaultCount), {216, 320, 33, 27}, parent)),
-      vsNumFigs_(new QScrollBar(Qt::Vertical, &parent)),
-      lblRunTime_(label("lblRunTime", QStringLiteral("&Runtime (secs)"), {32, 360, 161, 25}, parent)),
-      txtRunTime_(textBox("txtRunTime", numberText(kDefaultRunTime), {208, 360, 41, 25}, parent))
+      lblNumFigs_(label(QStringLiteral("Number of &figures"), layoutOf("lblNumFigs"), parent)),
+      txtNumfigs_(textBox(numberText(kDefaultCount), layoutOf("txtNumfigs"), parent)),
+      vsNumFigs_(placed(new QScrollBar(Qt::Vertical, &parent), layoutOf("vsNumFigs"))),
+      lblRunTime_(label(QStringLiteral("&Runtime (secs)"), layoutOf("lblRunTime"), parent)),
+      txtRunTime_(textBox(numberText(kDefaultRunTime), layoutOf("txtRunTime"), parent))
 {
-    vsNumFigs_->setObjectName(QStringLiteral("vsNumFigs"));
-    vsNumFigs_->setGeometry(256, 320, 17, 25);
     vsNumFigs_->setRange(kMinFigures, 100);
     vsNumFigs_->setValue(kDefaultCount);
     vsNumFigs_->setSingleStep(1);

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "app/entry_box.h"
+#include "app/layout.h"
 #include "app/panel_fonts.h"
 #include "engine/entry_rules.h"
 #include "platform/ui/number_text.h"
@@ -18,12 +19,10 @@ namespace dedurovaz {
 
 namespace {
 
-QLabel *tableLabel(const char *name, const QString &caption, QRect place, Qt::Alignment alignment,
-                   QWidget &parent, const QFont &font)
+QLabel *tableLabel(const QString &caption, const ControlPlace &place, Qt::Alignment alignment, QWidget &parent,
+                   const QFont &font)
 {
-    auto *label = new QLabel(caption, &parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
+    auto *label = placed(new QLabel(caption, &parent), place);
     label->setAlignment(alignment);
     label->setFont(font);
     // Filled, so that the label stands out from the surface as a box.
@@ -32,9 +31,9 @@ QLabel *tableLabel(const char *name, const QString &caption, QRect place, Qt::Al
     return label;
 }
 
-QLineEdit *tableBox(const char *name, QRect place, QWidget &parent, const QFont &font)
+QLineEdit *tableBox(const ControlPlace &place, QWidget &parent, const QFont &font)
 {
-    QLineEdit *box = entryBox(name, place, parent);
+    QLineEdit *box = entryBox(place, parent);
     box->setFont(font);
     box->hide();
     return box;
@@ -42,9 +41,7 @@ QLineEdit *tableBox(const char *name, QRect place, QWidget &parent, const QFont 
 
 CaptionButton *loadButton(QWidget &parent, const QFont &font)
 {
-    auto *button = new CaptionButton(QStringLiteral("&Load from File"), &parent);
-    button->setObjectName(QStringLiteral("cmdFileIO"));
-    button->setGeometry(416, 96, 81, 33);
+    auto *button = placed(new CaptionButton(QStringLiteral("&Load from File"), &parent), layoutOf("cmdFileIO"));
     button->setFont(font);
     button->hide();
     return button;
@@ -63,17 +60,16 @@ T &loadElement(ControlArray<T> &column, int row)
 } // namespace
 
 ManualTable::ManualTable(QWidget &parent)
-    : lblPts_(tableLabel("lblPts", QStringLiteral("#pts"), {384, 32, 41, 25}, Qt::AlignCenter, parent, tableFont())),
-      lblX_(tableLabel("lblX", QStringLiteral("X"), {432, 32, 41, 25}, Qt::AlignCenter, parent, tableFont())),
-      lblY_(tableLabel("lblY", QStringLiteral("Y"), {480, 32, 41, 25}, Qt::AlignCenter, parent, tableFont())),
-      lblRadius_(tableLabel("lblRadius", QStringLiteral("Radius"), {528, 32, 49, 25}, Qt::AlignCenter, parent,
-                            tableFont())),
-      lblFigI_(QStringLiteral("lblFigI"), *tableLabel("lblFigI", QStringLiteral("Fig 1"), {344, 64, 41, 25},
+    : lblPts_(tableLabel(QStringLiteral("#pts"), layoutOf("lblPts"), Qt::AlignCenter, parent, tableFont())),
+      lblX_(tableLabel(QStringLiteral("X"), layoutOf("lblX"), Qt::AlignCenter, parent, tableFont())),
+      lblY_(tableLabel(QStringLiteral("Y"), layoutOf("lblY"), Qt::AlignCenter, parent, tableFont())),
+      lblRadius_(tableLabel(QStringLiteral("Radius"), layoutOf("lblRadius"), Qt::AlignCenter, parent, tableFont())),
+      lblFigI_(QStringLiteral("lblFigI"), *tableLabel(QStringLiteral("Fig 1"), layoutOf("lblFigI"),
                                                       Qt::AlignLeft | Qt::AlignVCenter, parent, rowLabelFont())),
-      txtPts_(QStringLiteral("txtPts"), *tableBox("txtPts", {384, 64, 41, 25}, parent, tableFont())),
-      txtX_(QStringLiteral("txtX"), *tableBox("txtX", {432, 64, 41, 25}, parent, tableFont())),
-      txtY_(QStringLiteral("txtY"), *tableBox("txtY", {480, 64, 41, 25}, parent, tableFont())),
-      txtRad_(QStringLiteral("txtRad"), *tableBox("txtRad", {528, 64, 41, 25}, parent, tableFont())),
+      txtPts_(QStringLiteral("txtPts"), *tableBox(layoutOf("txtPts"), parent, tableFont())),
+      txtX_(QStringLiteral("txtX"), *tableBox(layoutOf("txtX"), parent, tableFont())),
+      txtY_(QStringLiteral("txtY"), *tableBox(layoutOf("txtY"), parent, tableFont())),
+      txtRad_(QStringLiteral("txtRad"), *tableBox(layoutOf("txtRad"), parent, tableFont())),
       cmdFileIO_(loadButton(parent, narrowButtonFont()))
 {
     nameRow(0);

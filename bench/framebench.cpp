@@ -36,7 +36,6 @@ namespace dedurovaz {
 namespace {
 
 constexpr int kExitUsage = 2;
-constexpr int kMaxSide = 8192;
 
 constexpr const char *kUsage = R"(Usage: framebench [options]
 
@@ -122,8 +121,8 @@ void parseSize(std::string_view text, Options &options)
     const auto x = text.find('x');
     if (x == std::string_view::npos)
         throw UsageError{"--size wants WxH, for example 1920x1080, not \"" + std::string(text) + "\""};
-    options.width = parseInteger<int>("--size width", text.substr(0, x), 1, kMaxSide);
-    options.height = parseInteger<int>("--size height", text.substr(x + 1), 1, kMaxSide);
+    options.width = parseInteger<int>("--size width", text.substr(0, x), 1, kMaxDeviceSide);
+    options.height = parseInteger<int>("--size height", text.substr(x + 1), 1, kMaxDeviceSide);
 }
 
 // Returns nothing when --help was asked for.
