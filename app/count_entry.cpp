@@ -86,11 +86,12 @@ void CountEntry::limitScrollBar() { vsNumFigs_->setMaximum(kMaxFigures); }
 void CountEntry::txtNumfigsChange()
 {
     const std::string text = txtNumfigs_->text().toStdString();
-    if (const std::optional<Correction> correction = checkCount(text))
+    if (const std::optional<Correction> correction = checkCount(text)) {
         reject(*txtNumfigs_, *correction);
-    else
-        // The check passed: at most three digits, so the conversion cannot fail.
-        vsNumFigs_->setValue(textToInt16(text));
+        return;
+    }
+    // The check passed: at most three digits, so the conversion cannot fail.
+    vsNumFigs_->setValue(textToInt16(text));
 }
 
 void CountEntry::txtRunTimeChange()

@@ -20,8 +20,8 @@ struct Correction;
 // entry rules (engine/entry_rules.h): a text that is not a whole number in
 // range (1 to 30 figures, at least 1 second) is answered with a beep, the
 // rule's message and its default ("1", "5"), and the focus goes back to the
-// box. The count box and the scroll bar follow each
-// other, so both always show the same count.
+// box. The count box and the scroll bar follow each other, so both always
+// show the same count.
 class CountEntry {
 public:
     CountEntry(QWidget &parent, MessageService &messages);

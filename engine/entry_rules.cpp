@@ -14,8 +14,8 @@ namespace {
 // messages differ only in the blanks after the first full stop: two for an
 // entry that is not all digits, one for a number beyond the surface; the Y
 // messages likewise. The points message has two blanks before "Setting",
-// the radius message one. Tests and scripts tell the messages apart by
-// these blanks, so they are not to be evened out.
+// the radius message one. They are the program's texts as they stand: the
+// blanks are not to be evened out.
 constexpr const char *kFiguresNotPositive = "Number of figures must be positive number!";
 constexpr const char *kTimeNotPositive = "Time must be positive number!";
 constexpr const char *kTooFewPoints = "Number of points must be at least 3.  Setting to 3";
