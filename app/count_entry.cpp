@@ -4,10 +4,13 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include <optional>
+#include <string>
+
 #include "app/entry_box.h"
 #include "app/layout.h"
 #include "app/panel_fonts.h"
-#include "engine/figure_set.h"
+#include "engine/entry_rules.h"
 #include "platform/runtime/numeric.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/ui/message_service.h"
@@ -16,8 +19,6 @@
 namespace dedurovaz {
 
 namespace {
-
-constexpr int kMaxRunTime = 999;
 
 QLabel *label(const QString &caption, const ControlPlace &place, QWidget &parent)
 {
@@ -53,13 +54,13 @@ std::int16_t readBox(const QLineEdit &box, std::int16_t fallback, int minimum, i
 CountEntry::CountEntry(QWidget &parent, MessageService &messages)
     : messages_(messages),
       lblNumFigs_(label(QStringLiteral("Number of &figures"), layoutOf("lblNumFigs"), parent)),
-      txtNumfigs_(textBox(QStringLiteral("1"), layoutOf("txtNumfigs"), parent)),
+      txtNumfigs_(textBox(numberText(kDefaultCount), layoutOf("txtNumfigs"), parent)),
       vsNumFigs_(placed(new QScrollBar(Qt::Vertical, &parent), layoutOf("vsNumFigs"))),
       lblRunTime_(label(QStringLiteral("&Runtime (secs)"), layoutOf("lblRunTime"), parent)),
-      txtRunTime_(textBox(QStringLiteral("5"), layoutOf("txtRunTime"), parent))
+      txtRunTime_(textBox(numberText(kDefaultRunTime), layoutOf("txtRunTime"), parent))
 {
-    vsNumFigs_->setRange(1, 100);
-    vsNumFigs_->setValue(1);
+    vsNumFigs_->setRange(kMinFigures, 100);
+    vsNumFigs_->setValue(kDefaultCount);
     vsNumFigs_->setSingleStep(1);
     vsNumFigs_->setFocusPolicy(Qt::StrongFocus);
     lblNumFigs_->setBuddy(txtNumfigs_);
@@ -73,46 +74,41 @@ CountEntry::CountEntry(QWidget &parent, MessageService &messages)
     QObject::connect(vsNumFigs_, &QScrollBar::valueChanged, vsNumFigs_, [this] { vsNumFigsChange(); });
 }
 
-std::int16_t CountEntry::count() const { return readBox(*txtNumfigs_, 1, 1, kMaxFigures); }
+std::int16_t CountEntry::count() const { return readBox(*txtNumfigs_, kDefaultCount, kMinFigures, kMaxFigures); }
 
-std::int16_t CountEntry::runTime() const { return readBox(*txtRunTime_, 5, 1, kMaxRunTime); }
+std::int16_t CountEntry::runTime() const
+{
+    return readBox(*txtRunTime_, kDefaultRunTime, kMinRunTime, kMaxRunTime);
+}
 
 void CountEntry::limitScrollBar() { vsNumFigs_->setMaximum(kMaxFigures); }
 
 void CountEntry::txtNumfigsChange()
 {
-    const auto reject = [this](const QString &message) {
-        // The rejected text stays in the box while the message is shown.
-        messages_.beep();
-        messages_.message(message);
-        txtNumfigs_->setText(QStringLiteral("1"));
-        txtNumfigs_->setFocus();
-    };
-    const QString positive = QStringLiteral("Number of figures must be positive number!");
     const std::string text = txtNumfigs_->text().toStdString();
-    if (!alldigits(text)) {
-        reject(positive);
+    if (const std::optional<Correction> correction = checkCount(text)) {
+        reject(*txtNumfigs_, *correction);
         return;
     }
-    // At most three digits: the conversion cannot fail.
-    const std::int16_t value = textToInt16(text);
-    if (value > kMaxFigures)
-        reject(QStringLiteral("No more than ") + numberText(kMaxFigures) + QStringLiteral(" figures"));
-    else if (value <= 0)
-        reject(positive);
-    else
-        vsNumFigs_->setValue(value);
+    // The check passed: at most three digits, so the conversion cannot fail.
+    vsNumFigs_->setValue(textToInt16(text));
 }
 
 void CountEntry::txtRunTimeChange()
 {
-    const std::string text = txtRunTime_->text().toStdString();
-    if (!alldigits(text) || textToInt16(text) <= 0) {
-        messages_.beep();
-        messages_.message(QStringLiteral("Time must be positive number!"));
-        txtRunTime_->setText(QStringLiteral("5"));
-        txtRunTime_->setFocus();
-    }
+    if (const std::optional<Correction> correction = checkRunTime(txtRunTime_->text().toStdString()))
+        reject(*txtRunTime_, *correction);
+}
+
+void CountEntry::reject(QLineEdit &box, const Correction &correction)
+{
+    // The rejected text stays in the box while the message is shown; the
+    // default written back runs the box's handler once more, nested, before
+    // the focus comes back.
+    messages_.beep();
+    messages_.message(QString::fromStdString(correction.message));
+    box.setText(QString::fromStdString(correction.text));
+    box.setFocus();
 }
 
 void CountEntry::vsNumFigsChange()

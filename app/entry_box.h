@@ -3,7 +3,7 @@
 #include <QLineEdit>
 
 #include "app/layout.h"
-#include "engine/manual_rows.h"
+#include "engine/entry_rules.h"
 
 namespace dedurovaz {
 

@@ -1,6 +1,5 @@
 #include "app/figure_file_chooser.h"
 
-#include <array>
 #include <filesystem>
 #include <utility>
 
@@ -114,20 +113,14 @@ void FigureFileChooser::hideLists()
         dirDir_->hide();
 }
 
-void FigureFileChooser::writeRow(int row, const FigureRecord &record) const
+void FigureFileChooser::writeRow(int row, const FigureNumbers &record) const
 {
     if (!rows_)
         return;
-    const RowBoxes boxes = rows_(row);
-    const std::array<std::pair<QLineEdit *, std::int16_t>, 4> fields{{
-        {boxes.points, record.points},
-        {boxes.x, record.x},
-        {boxes.y, record.y},
-        {boxes.radius, record.radius},
-    }};
-    for (const auto &[box, value] : fields) {
-        if (box != nullptr)
-            box->setText(numberText(value));
+    const FigureRow<QLineEdit *> boxes = rows_(row);
+    for (const Column column : kColumns) {
+        if (boxes[column] != nullptr)
+            boxes[column]->setText(numberText(record[column]));
     }
 }
 

@@ -48,10 +48,9 @@ std::vector<QWidget *> FocusRing::order() const
                                     &panel_.optRotYes(), &panel_.optMovNo(),  &panel_.optMovYes(),
                                     &panel_.optDilNo(),  &panel_.optDilYes(), &entry.txtNumfigs(),
                                     &entry.txtRunTime(), &panel_.cmdBye()};
-    const ControlArray<QLineEdit> *columns[] = {&table_.txtPts(), &table_.txtX(), &table_.txtY(), &table_.txtRad()};
     for (int row = 0; table_.txtPts().isLoaded(row); ++row)
-        for (const ControlArray<QLineEdit> *column : columns)
-            order.push_back(&column->at(row));
+        for (const Column column : kColumns)
+            order.push_back(table_.rowBoxes(row)[column]);
     const std::initializer_list<QWidget *> last = {&panel_.cmdStart(), files_.fFiles(),    &table_.cmdFileIO(),
                                                    files_.dirDir(),    &entry.vsNumFigs(), &panel_.cmdBored()};
     order.insert(order.end(), last);

@@ -20,7 +20,7 @@
 #include "app/panel_fonts.h"
 #include "app/settings_panel.h"
 #include "app/window_run_host.h"
-#include "engine/manual_rows.h"
+#include "engine/entry_rules.h"
 #include "engine/run.h"
 #include "platform/runtime/random_source.h"
 #include "platform/ui/hidden_controls.h"
@@ -75,14 +75,9 @@ void MainWindow::buildControls()
     table_ = std::make_unique<ManualTable>(*this);
     fileChooser_ = std::make_unique<FigureFileChooser>(
         *this, messages_, [&entry] { return int{entry.count()}; },
-        [this](int row) {
-            // Rows below the count always exist while the load button can
-            // be seen; a row that does not is skipped.
-            if (!table_->txtPts().isLoaded(row))
-                return FigureFileChooser::RowBoxes{};
-            return FigureFileChooser::RowBoxes{&table_->txtPts().at(row), &table_->txtX().at(row),
-                                               &table_->txtY().at(row), &table_->txtRad().at(row)};
-        });
+        // Rows below the count always exist while the load button can be
+        // seen; a row that does not has no boxes and is skipped.
+        [this](int row) { return table_->rowBoxes(row); });
     focusRing_ = std::make_unique<FocusRing>(*this, *panel_, *table_, *fileChooser_);
     focusRing_->setChain();
 
@@ -294,7 +289,7 @@ void MainWindow::checkmanual()
     // the other in the order of the table. Once the window has been closed
     // (a signal closes a message box and the window alike) the defaults go
     // in without further messages.
-    std::vector<RowTexts> rows = table_->rowTexts(panel_->entry().count());
+    std::vector<FigureTexts> rows = table_->rowTexts(panel_->entry().count());
     for (const Correction &correction : checkManualRows(rows, surface_->canvas())) {
         if (!closed_)
             messages_.message(QString::fromStdString(correction.message));

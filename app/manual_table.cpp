@@ -12,7 +12,7 @@
 #include "app/entry_box.h"
 #include "app/layout.h"
 #include "app/panel_fonts.h"
-#include "engine/figure_set.h"
+#include "engine/entry_rules.h"
 #include "platform/ui/number_text.h"
 
 namespace dedurovaz {
@@ -87,7 +87,7 @@ void ManualTable::buildrows(int count)
 
 void ManualTable::setRowCount(int count)
 {
-    const int target = std::clamp(count, 1, kMaxFigures);
+    const int target = std::clamp<int>(count, kMinFigures, kMaxFigures);
     while (existingRows() > target)
         removeRow(existingRows() - 1);
     while (existingRows() < target)
@@ -117,26 +117,31 @@ void ManualTable::hiderows(const std::int16_t &count)
 void ManualTable::droprows(const std::int16_t &count)
 {
     hiderows(count);
-    for (const ControlArray<QLineEdit> *column : {&txtPts_, &txtX_, &txtY_, &txtRad_})
-        column->at(0).clear();
+    for (const Column column : kColumns)
+        columns_[column]->at(0).clear();
     while (existingRows() > 1)
         removeRow(existingRows() - 1);
     rowsloaded_ = 0;
 }
 
-std::vector<RowTexts> ManualTable::rowTexts(int count) const
+std::vector<FigureTexts> ManualTable::rowTexts(int count) const
 {
-    std::vector<RowTexts> rows;
+    std::vector<FigureTexts> rows;
     for (int row = 0; row < std::min(count, existingRows()); ++row)
-        rows.push_back({txtPts_.at(row).text().toStdString(), txtX_.at(row).text().toStdString(),
-                        txtY_.at(row).text().toStdString(), txtRad_.at(row).text().toStdString()});
+        rows.push_back(rowBoxes(row).map([](const QLineEdit *box) { return box->text().toStdString(); }));
     return rows;
 }
 
 void ManualTable::setEntry(int row, Column column, const QString &text) const
 {
-    const ControlArray<QLineEdit> *boxes[] = {&txtPts_, &txtX_, &txtY_, &txtRad_};
-    boxes[static_cast<int>(column)]->at(row).setText(text);
+    columns_[column]->at(row).setText(text);
+}
+
+FigureRow<QLineEdit *> ManualTable::rowBoxes(int row) const
+{
+    if (row < 0 || row >= existingRows())
+        return {};
+    return columns_.map([row](ControlArray<QLineEdit> *column) { return &column->at(row); });
 }
 
 void ManualTable::createRow(int row)
@@ -151,7 +156,8 @@ void ManualTable::createRow(int row)
     place(label, lblFigI_.at(0), lblFigI_.at(row - 1));
     label.show();
     QWidget *previous = &txtRad_.at(row - 1);
-    for (ControlArray<QLineEdit> *column : {&txtPts_, &txtX_, &txtY_, &txtRad_}) {
+    for (const Column each : kColumns) {
+        ControlArray<QLineEdit> *column = columns_[each];
         // A copy of element 0 would take over whatever row 0 holds.
         QLineEdit &box = loadElement(*column, row);
         box.clear();
@@ -179,15 +185,15 @@ void ManualTable::removeRow(int row)
     assert(row == existingRows() - 1 && row >= 1 && "only the last row, never row 0, is removed");
     setRowVisible(row, false);
     lblFigI_.unload(row);
-    for (ControlArray<QLineEdit> *column : {&txtPts_, &txtX_, &txtY_, &txtRad_})
-        column->unload(row);
+    for (const Column column : kColumns)
+        columns_[column]->unload(row);
 }
 
 void ManualTable::setRowVisible(int row, bool visible)
 {
     lblFigI_.at(row).setVisible(visible);
-    for (const ControlArray<QLineEdit> *column : {&txtPts_, &txtX_, &txtY_, &txtRad_})
-        column->at(row).setVisible(visible);
+    for (const Column column : kColumns)
+        columns_[column]->at(row).setVisible(visible);
 }
 
 void ManualTable::placeLoadButton(int row)

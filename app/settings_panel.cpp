@@ -102,7 +102,7 @@ RunSettings SettingsPanel::readSettings() const
 {
     RunSettings settings;
     settings.manual = optGenMan_->isChecked();
-    settings.rotationStep = optRotYes_->isChecked() ? 3 : 0;
+    settings.rotationStep = optRotYes_->isChecked() ? kRotationStep : std::int16_t{0};
     settings.movement = optMovYes_->isChecked();
     settings.dilate = optDilYes_->isChecked();
     settings.figs = entry_->count();
