@@ -1,7 +1,5 @@
 #include "app/main_window.h"
 
-#include <cmath>
-
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QWindow>
@@ -25,7 +23,7 @@
 #include "platform/runtime/random_source.h"
 #include "platform/ui/hidden_controls.h"
 #include "platform/ui/message_service.h"
-#include "platform/ui/qimage_canvas.h"
+#include "platform/ui/surface_image.h"
 
 namespace dedurovaz {
 
@@ -176,7 +174,7 @@ void MainWindow::boundSize()
     // The window is bounded where its surface is: a larger one would only
     // hold more of the window system's memory for pixels that are never
     // drawn.
-    const int most = static_cast<int>(std::floor(QImageCanvas::kMaxDeviceSide / devicePixelRatioF()));
+    const int most = largestLogicalSide(devicePixelRatioF());
     setMaximumSize(most, most);
 }
 
