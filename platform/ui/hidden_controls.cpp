@@ -82,6 +82,7 @@ void HiddenControls::watch(QWidget &control)
 
 void HiddenControls::follow(QWidget &control)
 {
+    // A dialog made on the window is a window of its own.
     if (control.isWindow())
         return;
     const bool shown = !control.isHidden();
@@ -103,8 +104,10 @@ bool HiddenControls::eventFilter(QObject *watched, QEvent *event)
     // shown or not, and not when the whole window is.
     if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
         auto *control = static_cast<QWidget *>(watched);
-        follow(*control);
-        forgetInterfaces(*control);
+        if (!control->isWindow()) {
+            follow(*control);
+            forgetInterfaces(*control);
+        }
     }
     return QObject::eventFilter(watched, event);
 }
