@@ -100,14 +100,19 @@ bool HiddenControls::eventFilter(QObject *watched, QEvent *event)
         }
         return QObject::eventFilter(watched, event);
     }
-    // Sent for the control's own showing and hiding, whether the window is
-    // shown or not, and not when the whole window is.
-    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
-        auto *control = static_cast<QWidget *>(watched);
-        if (!control->isWindow()) {
-            follow(*control);
+    // Show and Hide come before the toolkit tells the accessibility tree,
+    // so the tree hears of the control's new node; they come only while
+    // the window is shown. ShowToParent and HideToParent come for the
+    // control's own showing and hiding in any case, after the rest.
+    const QEvent::Type type = event->type();
+    const bool toParent = type == QEvent::ShowToParent || type == QEvent::HideToParent;
+    if (type != QEvent::Show && type != QEvent::Hide && !toParent)
+        return QObject::eventFilter(watched, event);
+    auto *control = static_cast<QWidget *>(watched);
+    if (!control->isWindow()) {
+        follow(*control);
+        if (!toParent || !window_.isVisible())
             forgetInterfaces(*control);
-        }
     }
     return QObject::eventFilter(watched, event);
 }
