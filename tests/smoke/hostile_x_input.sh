@@ -6,10 +6,10 @@
 #   the focus (the arrows move the generation method), Alt+C starts a run
 #   and Ctrl+Q ends the program; a resize far past the surface's bound goes
 #   back within it;
-# - under openbox, the same keys work, the Menu key in the first half of a run opens no menu
-#   and freezes nothing: Ctrl+Q still ends the program at once; the window
-#   cannot be made larger than the surface's bound, and the program's
-#   memory stays bounded with it;
+# - under openbox, the same keys work; the Menu key in the first half of a
+#   run opens no menu and freezes nothing: Ctrl+Q still ends the program at
+#   once; the window cannot be made larger than the surface's bound, and
+#   the program's memory stays bounded with it;
 # - with no active monitor (an X server with the dummy video driver and its
 #   output off) the window still shows, at a sane size, and goes onto the
 #   monitor when one comes. Skipped, with a note, where Xorg's dummy
@@ -30,12 +30,6 @@ source "$here/../../scripts/xvfb.sh"
 xvfb_session
 start_xvfb
 
-# The window's pixels in the start button's red: the panel is shown when
-# there are some, and a run goes on when there are none.
-red_pixels() {
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  count_colour "$X" "$Y" "$WIDTH" "$HEIGHT" "255,128,128"
-}
 # wait_for TENTHS COMMAND...: true once the command is, within that time.
 wait_for() {
   local tenths=$1
@@ -45,6 +39,13 @@ wait_for() {
     sleep 0.1
   done
   return 1
+}
+
+# The window's pixels in the start button's red: the panel is shown when
+# there are some, and a run goes on when there are none.
+red_pixels() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  count_colour "$X" "$Y" "$WIDTH" "$HEIGHT" "255,128,128"
 }
 white_pixels() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
