@@ -47,7 +47,6 @@ echo "title pixels $title, surface pixels $surface, start button pixels $start_b
 [ "${start_button:-0}" -gt 1000 ] || fail "no start button in its colour"
 
 # "Click to start" by its access key, through the X server.
-xdotool windowfocus --sync "$window"
 xdotool key alt+c
 sleep 1
 
@@ -76,7 +75,6 @@ fi
 start_program "$program"
 find_window
 sleep 0.5
-xdotool windowfocus --sync "$window"
 xdotool key alt+c
 sleep 0.5
 kill -TERM "$program_pid"
