@@ -1,6 +1,7 @@
 #include "app/figure_file_chooser.h"
 
 #include <array>
+#include <optional>
 #include <filesystem>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include "files/figure_file.h"
+#include "platform/ui/background_replies.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/number_text.h"
 
@@ -41,14 +43,18 @@ List *hiddenList(QWidget &parent, const char *name, const QRect &place)
 } // namespace
 
 FigureFileChooser::FigureFileChooser(QWidget &parent, MessageService &messages, CountSource count,
-                                     RowSource rows)
+                                     RowSource rows, BackgroundWork &work)
     : messages_(messages),
       count_(std::move(count)),
       rows_(std::move(rows)),
       dirDir_(hiddenList<DirectoryList>(parent, "dirDir", QRect(640, 16, 137, 114))),
-      fFiles_(hiddenList<FileList>(parent, "fFiles", QRect(640, 160, 145, 134)))
+      fFiles_(hiddenList<FileList>(parent, "fFiles", QRect(640, 160, 145, 134))),
+      work_(work),
+      replies_(std::make_unique<BackgroundReplies>(replyTarget_))
 {
     fFiles_->setPattern(QStringLiteral("*.txt;*.dat"));
+    dirDir_->setBackgroundWork(&work_);
+    fFiles_->setBackgroundWork(&work_);
     dirDirChanged_ = QObject::connect(dirDir_, &DirectoryList::changed, [this] { dirDirChange(); });
     fFilesDoubleClicked_ = QObject::connect(fFiles_, &FileList::doubleClicked, [this] { fFilesDblClick(); });
 }
@@ -58,6 +64,10 @@ FigureFileChooser::~FigureFileChooser()
     // The lists belong to the parent and may outlive the chooser.
     QObject::disconnect(dirDirChanged_);
     QObject::disconnect(fFilesDoubleClicked_);
+    if (!dirDir_.isNull())
+        dirDir_->setBackgroundWork(nullptr);
+    if (!fFiles_.isNull())
+        fFiles_->setBackgroundWork(nullptr);
 }
 
 void FigureFileChooser::cmdFileIOClick()
@@ -67,9 +77,9 @@ void FigureFileChooser::cmdFileIOClick()
     fFiles_->show();
     dirDir_->show();
     // startDirectory() only names directories that can be opened, so the
-    // directory list always takes it.
+    // directory list always takes it, and its change takes the file list
+    // along.
     dirDir_->setPath(startDirectory());
-    fFiles_->setPath(dirDir_->path());
 }
 
 void FigureFileChooser::dirDirChange()
@@ -87,8 +97,25 @@ void FigureFileChooser::fFilesDblClick()
     // reader refuses like any other path that names no file. The name is
     // taken as the file system's bytes, which need not be text.
     const QByteArray fullPath = QFile::encodeName(joinPath(dirDir_->path(), QString())) + fFiles_->fileNameBytes();
+    const std::filesystem::path path(fullPath.toStdString());
     const int count = count_ ? count_() : 0;
-    const LoadResult result = readFigureFile(std::filesystem::path(fullPath.toStdString()), count);
+    const std::uint64_t load = ++loads_;
+    loading_ = false;
+    const std::optional<LoadResult> result = replies_->run<LoadResult>(
+        work_, [path, count] { return readFigureFileAside(path, count); }, kReplyGrace, [this, load](LoadResult late) {
+            if (load == loads_) {
+                loading_ = false;
+                loaded(late);
+            }
+        });
+    if (result)
+        loaded(*result);
+    else
+        loading_ = true;
+}
+
+void FigureFileChooser::loaded(const LoadResult &result)
+{
     // Writing the boxes runs no handler, so writing the rows after the whole
     // read leaves them as writing each one right after its record would.
     for (std::size_t row = 0; row < result.records.size(); ++row)
@@ -99,6 +126,9 @@ void FigureFileChooser::fFilesDblClick()
 
 void FigureFileChooser::hideLists()
 {
+    // The table goes away: a load still waiting would write into it later.
+    ++loads_;
+    loading_ = false;
     if (!fFiles_.isNull())
         fFiles_->hide();
     if (!dirDir_.isNull())

@@ -1,5 +1,6 @@
 #include "platform/ui/file_lists.h"
 
+#include "platform/runtime/directory_entries.h"
 #include "platform/ui/background_replies.h"
 
 #include <QApplication>
@@ -14,9 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace dedurovaz {
@@ -84,26 +83,19 @@ bool entryLess(const FileEntry &left, const FileEntry &right)
     return exact != 0 ? exact < 0 : left.bytes < right.bytes;
 }
 
-// The visible entries of a directory that pass `keep`, sorted by name. Read
-// from the file system's own bytes rather than through QDir, whose names are
-// text; an entry that cannot be examined (a link loop, an entry gone in the
-// meantime) is left out, and an unreadable directory gives none. An entry's
-// type comes with the directory's own listing where the file system gives
-// it, so only links (and file systems that give no type) cost a look at
-// each entry: that look is most of a large directory's time.
+// The visible entries of a directory of one kind that pass `keep`, sorted
+// by name, from the file system's own bytes rather than through QDir, whose
+// names are text. An unreadable directory gives none.
 template <typename Keep>
-std::vector<FileEntry> readEntries(const QString &path, Keep keep)
+std::vector<FileEntry> sortedEntries(const DirectoryEntries &read, DirectoryEntries::Kind kind, Keep keep)
 {
     std::vector<FileEntry> entries;
-    std::error_code error;
-    const std::filesystem::path directory(QFile::encodeName(path).toStdString());
-    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-        const std::string bytes = it->path().filename().native();
-        if (bytes.empty() || bytes.front() == '.')
+    for (const DirectoryEntries::Entry &found : read.entries) {
+        if (found.kind != kind)
             continue;
-        FileEntry entry{QByteArray(bytes.data(), qsizetype(bytes.size())), {}, {}};
+        FileEntry entry{QByteArray(found.name.data(), qsizetype(found.name.size())), {}, {}};
         entry.shown = readableName(entry.bytes);
-        if (keep(*it, entry)) {
+        if (keep(entry)) {
             entry.folded = entry.shown.toCaseFolded();
             entries.push_back(std::move(entry));
         }
@@ -115,10 +107,14 @@ std::vector<FileEntry> readEntries(const QString &path, Keep keep)
 DirectoryListing readDirectory(const QString &path)
 {
     DirectoryListing listing;
-    if (!canOpen(path))
+    if (path.isEmpty())
+        return listing;
+    listing.path = absoluteCleanPath(path);
+    const DirectoryEntries read =
+        readDirectoryEntriesAside(QFile::encodeName(path).toStdString(), QFile::encodeName(listing.path).toStdString());
+    if (!read.openable)
         return listing;
     listing.readable = true;
-    listing.path = absoluteCleanPath(path);
     for (QString step = listing.path;;) {
         listing.chain.prepend(step);
         const QString parent = QFileInfo(step).path();
@@ -130,12 +126,8 @@ DirectoryListing readDirectory(const QString &path)
     // device. A name that is not UTF-8 would not survive the way back to a
     // path through text, so such a directory is not offered.
     const std::vector<FileEntry> entries =
-        readEntries(listing.path, [](const std::filesystem::directory_entry &entry, const FileEntry &file) {
-            if (QString::fromUtf8(file.bytes).toUtf8() != file.bytes)
-                return false;
-            std::error_code statusError;
-            return entry.is_directory(statusError);
-        });
+        sortedEntries(read, DirectoryEntries::Kind::Directory,
+                      [](const FileEntry &file) { return QString::fromUtf8(file.bytes).toUtf8() == file.bytes; });
     listing.subdirectories.reserve(qsizetype(entries.size()));
     listing.shown.reserve(qsizetype(entries.size()));
     for (const FileEntry &entry : entries) {
@@ -155,12 +147,11 @@ std::vector<FileEntry> readFiles(const QString &path, const QString &pattern)
     if (wildcards.isEmpty())
         wildcards.append(QRegularExpression::fromWildcard(QStringLiteral("*"), Qt::CaseInsensitive));
     // Only regular files, or links to them, are listed.
-    return readEntries(path, [&wildcards](const std::filesystem::directory_entry &entry, const FileEntry &file) {
-        const bool matches = std::any_of(wildcards.begin(), wildcards.end(), [&file](const QRegularExpression &wildcard) {
-            return wildcard.match(file.shown).hasMatch();
-        });
-        std::error_code statusError;
-        return matches && entry.is_regular_file(statusError);
+    const std::string directory = QFile::encodeName(path).toStdString();
+    const DirectoryEntries read = readDirectoryEntriesAside(directory, directory);
+    return sortedEntries(read, DirectoryEntries::Kind::File, [&wildcards](const FileEntry &file) {
+        return std::any_of(wildcards.begin(), wildcards.end(),
+                           [&file](const QRegularExpression &wildcard) { return wildcard.match(file.shown).hasMatch(); });
     });
 }
 
