@@ -78,6 +78,38 @@ def main():
                 else:
                     print(f"ok   {name}")
     print(f"{in_loader} signals came while the loader was still at work")
+
+    # With the window up, whatever XDG_RUNTIME_DIR is: an unusable one would
+    # have Qt make a runtime-<user> folder in the temporary directory.
+    with tempfile.TemporaryDirectory() as elsewhere:
+        runtimes = {"unset": None, "missing": os.path.join(elsewhere, "missing"),
+                    "a file": os.path.join(elsewhere, "file")}
+        open(runtimes["a file"], "w").close()
+        if os.geteuid() == 0:
+            runtimes["another user's folder"] = os.path.join(elsewhere, "others")
+            os.mkdir(runtimes["another user's folder"])
+            os.chown(runtimes["another user's folder"], 65534, 65534)
+        for label, runtime in runtimes.items():
+            name = f"SIGTERM with the window up, XDG_RUNTIME_DIR {label}"
+            with tempfile.TemporaryDirectory() as temporary:
+                environment = dict(os.environ, TMPDIR=temporary)
+                environment.pop("XDG_RUNTIME_DIR", None)
+                if runtime is not None:
+                    environment["XDG_RUNTIME_DIR"] = runtime
+                started = subprocess.Popen([program], env=environment, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL, start_new_session=True)
+                time.sleep(1.5)
+                os.kill(started.pid, signal.SIGTERM)
+                try:
+                    status = started.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    os.killpg(started.pid, signal.SIGKILL)
+                    status = started.wait()
+                left = os.listdir(temporary)
+                if status != 0 or left:
+                    failures.append(f"{name}: status {status}, left behind: {left}")
+                else:
+                    print(f"ok   {name}")
     for failure in failures:
         print("FAIL " + failure)
     sys.exit(1 if failures else 0)
