@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick x11-utils x11-apps fonts-dejavu-core python3
   dbus at-spi2-core python3-pyatspi
+  fuse3 libfuse3-dev
 )
 
 scripts/install_packages.sh "${packages[@]}"

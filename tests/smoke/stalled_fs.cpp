@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <thread>
@@ -20,8 +21,12 @@ namespace {
 
 constexpr std::string_view kRecord = "5,100,120,40\n";
 
-void stallForEver()
+// Says what stalls, one line each time, so a test can tell that a read did
+// reach the file system.
+void stallForEver(const char *what)
 {
+    std::fprintf(stderr, "stalled: %s\n", what);
+    std::fflush(stderr);
     for (;;)
         std::this_thread::sleep_for(std::chrono::hours(1));
 }
@@ -47,7 +52,7 @@ int readDirectory(const char *path, void *buffer, fuse_fill_dir_t fill, off_t, f
 {
     const std::string_view name(path);
     if (name == "/stalled")
-        stallForEver();
+        stallForEver("listing");
     if (name != "/")
         return -ENOENT;
     for (const char *entry : {".", "..", "stalled", "stalled.txt", "slow.txt"})
@@ -71,7 +76,7 @@ int readFile(const char *path, char *buffer, size_t size, off_t offset, fuse_fil
 {
     const std::string_view name(path);
     if (name == "/stalled.txt")
-        stallForEver();
+        stallForEver("read");
     std::this_thread::sleep_for(std::chrono::seconds(2));
     if (offset >= static_cast<off_t>(kRecord.size()))
         return 0;
