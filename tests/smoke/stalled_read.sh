@@ -79,9 +79,10 @@ expect_end() { # what, command...
   local what=$1
   shift
   "$@" || fail "could not send $what"
-  for _ in $(seq 10); do
-    kill -0 "$program_pid" 2>/dev/null || break
+  local polls=0
+  while [ "$polls" -lt 10 ] && kill -0 "$program_pid" 2>/dev/null; do
     sleep 0.1
+    polls=$((polls + 1))
   done
   kill -0 "$program_pid" 2>/dev/null && fail "the program did not end within 1 s of $what while a read was stalled"
   wait "$program_pid"
@@ -91,7 +92,7 @@ expect_end() { # what, command...
   local left
   left=$(ls -A "$work/start" | grep -v -x -e stalled.txt -e stalled-folder)
   [ -z "$left" ] || fail "left in the start folder after $what: $left"
-  echo "ok   $what ends the program with a read stalled"
+  echo "ok   $what ends the program with a read stalled (gone by $((polls * 100)) ms)"
 }
 
 # The window still answers: the generation option goes back to Automatic and
