@@ -132,6 +132,14 @@ bool ReadingProcess::start(std::vector<std::pair<ReadingJob, Job>> jobs)
     if (reader == 0) {
         ::close(sockets[0]);
         ignoreTerminationSignals();
+        // The jobs print nothing, and a child stuck in the kernel must not
+        // keep the program's output open for whoever reads it to the end.
+        if (const int nowhere = ::open("/dev/null", O_RDWR); nowhere >= 0) {
+            for (const int standard : {0, 1, 2})
+                ::dup2(nowhere, standard);
+            if (nowhere > 2)
+                ::close(nowhere);
+        }
         if (!dieWithParent(program))
             ::_exit(0);
         serve(sockets[1], jobs);

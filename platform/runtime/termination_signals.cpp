@@ -27,14 +27,20 @@ extern "C" void onSignal(int)
     }
 }
 
+// A signal that whoever started the program set to be ignored (nohup does
+// so with SIGHUP) stays ignored.
 void setHandlers(void (*handler)(int))
 {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : kSignals)
+    for (const int signal : kSignals) {
+        struct sigaction now {};
+        if (::sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signal, &action, nullptr);
+    }
 }
 
 } // namespace

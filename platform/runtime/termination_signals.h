@@ -7,8 +7,9 @@ namespace dedurovaz {
 // where it stands and leave its runtime folder behind. Caught from the
 // program's first instruction on, each one is only noted: the handler sets a
 // flag and writes a byte to a pipe, the one thing a handler may safely do,
-// and the program ends in its own time as the close box ends it. Caught
-// once for the whole process; catching again does nothing.
+// and the program ends in its own time as the close box ends it. A signal
+// the program was started with ignored (nohup's SIGHUP) stays ignored.
+// Caught once for the whole process; catching again does nothing.
 class TerminationSignals {
 public:
     // Installs the handlers; false when the pipe or a handler could not be
