@@ -8,6 +8,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QRegularExpression>
+
+#include "app/runtime_directory.h"
+#include "platform/runtime/reading_process.h"
 
 #ifndef DEDUROVAZ_VERSION
 #error "DEDUROVAZ_VERSION comes from the project's version in CMake"
@@ -73,16 +77,45 @@ struct HeldMessage {
 std::vector<HeldMessage> heldMessages;
 QtMessageHandler previousHandler = nullptr;
 
-void holdMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+QString missingPlugin();
+
+// A fatal message while the QApplication is made is the platform plugin's
+// failure: one line that names what failed, then, for a plugin Qt does not
+// have, Qt's own message, which names the plugins there are. _Exit instead
+// of Qt's abort, so there is no core dump; the runtime folder and the
+// reading process go first, as no destructor runs.
+[[noreturn]] void failStart(const QString &fatalText)
 {
-    if (type == QtFatalMsg) {
-        // A fatal message here is the platform plugin's failure; _Exit
-        // instead of Qt's abort, so there is no core dump.
+    if (const QString plugin = missingPlugin(); !plugin.isEmpty()) {
+        print(stderr, QStringLiteral("dedurovaz: Qt has no platform plugin \"%1\" here; Qt says:").arg(plugin));
+        print(stderr, fatalText);
+    } else {
         const QString display = variable("DISPLAY");
         print(stderr, QStringLiteral("dedurovaz: cannot open the display%1; Qt's platform plugin could not connect")
                           .arg(display.isEmpty() ? QString() : QStringLiteral(" ") + display));
-        std::_Exit(kNoDisplayStatus);
     }
+    PrivateRuntimeDirectory::removeNow();
+    ReadingProcess::stop();
+    std::_Exit(kNoDisplayStatus);
+}
+
+// What Qt's held messages say of the platform plugin: the name of one it
+// could not find at all, if any. A plugin that was found but could not be
+// loaded is one that could not connect to its display.
+QString missingPlugin()
+{
+    static const QRegularExpression notFound(QStringLiteral("Could not find the Qt platform plugin \"([^\"]*)\""));
+    for (const HeldMessage &message : heldMessages) {
+        if (const QRegularExpressionMatch match = notFound.match(message.text); match.hasMatch())
+            return match.captured(1);
+    }
+    return {};
+}
+
+void holdMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtFatalMsg)
+        failStart(text);
     heldMessages.push_back({type, context.category ? context.category : "", text});
 }
 

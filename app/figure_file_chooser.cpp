@@ -1,5 +1,6 @@
 #include "app/figure_file_chooser.h"
 
+#include <optional>
 #include <filesystem>
 #include <utility>
 
@@ -10,6 +11,7 @@
 
 #include "app/layout.h"
 #include "files/figure_file.h"
+#include "platform/ui/background_replies.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/number_text.h"
 
@@ -47,16 +49,20 @@ List *hiddenList(QWidget &parent, const ControlPlace &place, const char *chooser
 } // namespace
 
 FigureFileChooser::FigureFileChooser(QWidget &parent, MessageService &messages, CountSource count,
-                                     RowSource rows)
+                                     RowSource rows, BackgroundWork &work)
     : messages_(messages),
       count_(std::move(count)),
       rows_(std::move(rows)),
       dirDir_(hiddenList<DirectoryList>(parent, layoutOf("dirDir"), "Folder chooser", "Folders",
                                         "Double-click a folder to open it")),
       fFiles_(hiddenList<FileList>(parent, layoutOf("fFiles"), "File chooser", "Files",
-                                   "Double-click a figure file to load it into the table"))
+                                   "Double-click a figure file to load it into the table")),
+      work_(work),
+      replies_(std::make_unique<BackgroundReplies>(replyTarget_))
 {
     fFiles_->setPattern(QStringLiteral("*.txt;*.dat"));
+    dirDir_->setBackgroundWork(&work_);
+    fFiles_->setBackgroundWork(&work_);
     dirDirChanged_ = QObject::connect(dirDir_, &DirectoryList::changed, [this] { dirDirChange(); });
     fFilesDoubleClicked_ = QObject::connect(fFiles_, &FileList::doubleClicked, [this] { fFilesDblClick(); });
 }
@@ -66,6 +72,10 @@ FigureFileChooser::~FigureFileChooser()
     // The lists belong to the parent and may outlive the chooser.
     QObject::disconnect(dirDirChanged_);
     QObject::disconnect(fFilesDoubleClicked_);
+    if (!dirDir_.isNull())
+        dirDir_->setBackgroundWork(nullptr);
+    if (!fFiles_.isNull())
+        fFiles_->setBackgroundWork(nullptr);
 }
 
 void FigureFileChooser::cmdFileIOClick()
@@ -75,9 +85,9 @@ void FigureFileChooser::cmdFileIOClick()
     fFiles_->show();
     dirDir_->show();
     // startDirectory() only names directories that can be opened, so the
-    // directory list always takes it.
+    // directory list always takes it, and its change takes the file list
+    // along.
     dirDir_->setPath(startDirectory());
-    fFiles_->setPath(dirDir_->path());
 }
 
 void FigureFileChooser::dirDirChange()
@@ -95,8 +105,25 @@ void FigureFileChooser::fFilesDblClick()
     // reader refuses like any other path that names no file. The name is
     // taken as the file system's bytes, which need not be text.
     const QByteArray fullPath = QFile::encodeName(joinPath(dirDir_->path(), QString())) + fFiles_->fileNameBytes();
+    const std::filesystem::path path(fullPath.toStdString());
     const int count = count_ ? count_() : 0;
-    const LoadResult result = readFigureFile(std::filesystem::path(fullPath.toStdString()), count);
+    const std::uint64_t load = ++loads_;
+    loading_ = false;
+    const std::optional<LoadResult> result = replies_->run<LoadResult>(
+        work_, [path, count] { return readFigureFileAside(path, count); }, kReplyGrace, [this, load](LoadResult late) {
+            if (load == loads_) {
+                loading_ = false;
+                loaded(late);
+            }
+        });
+    if (result)
+        loaded(*result);
+    else
+        loading_ = true;
+}
+
+void FigureFileChooser::loaded(const LoadResult &result)
+{
     // Writing the boxes runs no handler, so writing the rows after the whole
     // read leaves them as writing each one right after its record would.
     for (std::size_t row = 0; row < result.records.size(); ++row)
@@ -107,6 +134,9 @@ void FigureFileChooser::fFilesDblClick()
 
 void FigureFileChooser::hideLists()
 {
+    // The table goes away: a load still waiting would write into it later.
+    ++loads_;
+    loading_ = false;
     if (!fFiles_.isNull())
         fFiles_->hide();
     if (!dirDir_.isNull())

@@ -40,6 +40,13 @@ constexpr std::uintmax_t kFigureFileReadLimit = std::uintmax_t{16} << 20;
 // Reads at most maxRecords whole records from the file at a full path.
 LoadResult readFigureFile(const std::filesystem::path &path, int maxRecords);
 
+// The same read in the reading process where one runs (see
+// platform/runtime/reading_process.h), and here when none does. A child
+// that dies without answering fails the load with DeviceIoError.
+LoadResult readFigureFileAside(const std::filesystem::path &path, int maxRecords);
+// The reading process's job behind it.
+std::string figureFileJob(const std::string &request);
+
 // The message the window shows for an outcome; empty for Complete.
 std::string loadMessage(LoadOutcome outcome);
 

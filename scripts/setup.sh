@@ -12,6 +12,7 @@ packages=(
   xvfb xdotool imagemagick x11-utils x11-apps fonts-dejavu-core python3
   dbus at-spi2-core python3-pyatspi
   openbox x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy
+  fuse3 libfuse3-dev
 )
 
 scripts/install_packages.sh "${packages[@]}"

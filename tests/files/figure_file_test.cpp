@@ -1,5 +1,7 @@
 #include "files/figure_file.h"
 
+#include "platform/runtime/reading_process.h"
+
 #include "tests/support/bytes_read.h"
 #include "tests/support/hostile_figure_files.h"
 #include "tests/support/temp_directory.h"
@@ -203,4 +205,28 @@ TEST(FigureFile, MessagesAreExact)
 }
 
 } // namespace
+// Last, as it starts the reading process: the same loads made there, the
+// records and errors carried back whole.
+TEST(FigureFile, TheSameLoadsThroughTheReadingProcess)
+{
+    ASSERT_TRUE(ReadingProcess::start({{ReadingJob::FigureFile, &figureFileJob}}));
+    TempDirectory directory;
+    for (const LoadCase &c : kLoadCases) {
+        SCOPED_TRACE(c.name);
+        const LoadResult result = readFigureFileAside(directory.write("figures.txt", c.content), c.count);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.records, c.records);
+        if (c.outcome != LoadOutcome::Complete) {
+            EXPECT_EQ(result.error, c.error);
+        }
+    }
+    const LoadResult missing = readFigureFileAside(directory.path() / "missing.txt", 3);
+    EXPECT_EQ(missing.outcome, LoadOutcome::Failed);
+    EXPECT_EQ(missing.error, ErrorNumber::FileNotFound);
+    ReadingProcess::stop();
+    // With no reading process the load is made in place.
+    EXPECT_EQ(readFigureFileAside(directory.write("late.txt", kExample), 2).records,
+              (std::vector<FigureNumbers>{kPentagon, kTriangle}));
+}
+
 } // namespace dedurovaz
