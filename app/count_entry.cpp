@@ -16,8 +16,6 @@ namespace dedurovaz {
 
 namespace {
 
-constexpr int kMaxRunTime = 999;
-
 QLabel *label(const char *name, const QString &caption, QRect place, QWidget &parent)
 {
     auto *label = new QLabel(caption, &parent);

@@ -12,6 +12,9 @@ namespace dedurovaz {
 
 class MessageService;
 
+// The longest run time the box takes, in seconds.
+constexpr int kMaxRunTime = 999;
+
 // The entry of the figure count and the run time: the labels "Number of
 // &figures" and "&Runtime (secs)", the count box txtNumfigs with its scroll
 // bar vsNumFigs, and the run-time box txtRunTime, created on the given

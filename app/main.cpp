@@ -10,7 +10,8 @@
 
 int main(int argc, char **argv)
 {
-    if (const std::optional<int> status = dedurovaz::prepareStart(argc, argv))
+    dedurovaz::ProgramStart start;
+    if (const std::optional<int> status = dedurovaz::prepareStart(argc, argv, start))
         return *status;
     const dedurovaz::PrivateRuntimeDirectory runtimeDirectory;
     QApplication application(argc, argv);
