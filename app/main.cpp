@@ -1,9 +1,11 @@
-// Starts Dedurovaz: one window, shown maximised, until it is closed.
+// Starts Dedurovaz: one window, shown maximised, until it is closed; or a
+// show for as long as its host wants it.
 #include <QApplication>
 
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/runtime_directory.h"
+#include "app/show_start.h"
 #include "platform/runtime/clock.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/signal_closer.h"
@@ -20,6 +22,8 @@ int main(int argc, char **argv)
     dedurovaz::SystemClock clock;
     dedurovaz::SystemSteadyClock steadyClock;
     dedurovaz::SystemSleeper sleeper;
+    if (start.mode != dedurovaz::StartMode::Window)
+        return dedurovaz::startShow(start, {clock, steadyClock, sleeper});
     dedurovaz::MainWindow window(messages, {clock, steadyClock, sleeper});
     messages.setParent(&window);
     dedurovaz::SignalCloser closeOnSignal;

@@ -80,6 +80,7 @@ void SignalCloser::signalled()
     char bytes[64];
     while (::read(readEnd, bytes, sizeof bytes) > 0) {
     }
+    emit received();
     QApplication::closeAllWindows();
 }
 

@@ -11,7 +11,8 @@ namespace dedurovaz {
 // window) from the event loop, or from a run's processing of pending events,
 // so a run in progress unwinds and the program exits with status 0. The
 // handler itself only writes a byte to a pipe, the one thing a signal
-// handler may safely do. One closer at a time.
+// handler may safely do. One closer at a time. received() is emitted first,
+// for a program that has no window to close (a show in a foreign window).
 class SignalCloser : public QObject {
     Q_OBJECT
 
@@ -24,6 +25,9 @@ public:
     // False when the pipe or the handlers could not be set up; the program
     // then keeps the default handling of the signals.
     bool active() const { return notifier_ != nullptr; }
+
+signals:
+    void received();
 
 private:
     void signalled();
