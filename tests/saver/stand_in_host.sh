@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# The show in a window that another program owns, under a real X server: a
+# stand-in host (stand_in_host.c) hands out its window as a screensaver or a
+# settings dialog's preview does. The program draws into it, maps no window
+# of its own, moves the picture, follows a resize, leaves the host its
+# clicks and keys, and ends on SIGTERM within half a second with status 0
+# and by itself when the window goes. The same through --root, with
+# XSCREENSAVER_WINDOW and without it; a 160x90 preview; a window ID that
+# does not exist.
+# Usage: stand_in_host.sh path/to/dedurovaz path/to/stand_in_host
+set -uo pipefail
+
+program=${1:?usage: stand_in_host.sh path/to/dedurovaz path/to/stand_in_host}
+host_program=${2:?usage: stand_in_host.sh path/to/dedurovaz path/to/stand_in_host}
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "SKIP: Xvfb is not installed (package xvfb), so there is no X server to test under"
+  exit 77
+fi
+for tool in xdotool import convert compare xwininfo; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (packages xdotool, imagemagick, x11-utils)"; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+program_pid=
+host_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  [ -s "$work/program.log" ] && echo "program's output: $(cat "$work/program.log")"
+  exit 1
+}
+
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+
+# The viewable windows on the screen, one ID a line.
+viewable_windows() {
+  xwininfo -root -children | awk '/^ +0x/ {print $1}' | while read -r id; do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
+  done | sort
+}
+
+# Pixels of one colour in an image, and pixels in none of the given ones,
+# read from the image's histogram.
+count_colour() { # image "r,g,b"
+  convert "$1" -format %c histogram:info: |
+    awk -v colour="($2)" '{ gsub(/ /, "", $2) } $2 == colour { sum += $1 } END { print sum + 0 }'
+}
+count_other_than() { # image "r,g,b"...
+  local image=$1
+  shift
+  convert "$image" -format %c histogram:info: | awk -v colours="$*" '
+    BEGIN { n = split(colours, list, " "); for (i = 1; i <= n; i++) skip["(" list[i] ")"] = 1 }
+    { gsub(/ /, "", $2) } !($2 in skip) { sum += $1 } END { print sum + 0 }'
+}
+shoot() { # window file
+  import -window "$1" "$2" 2>/dev/null || fail "could not read the pixels of window $1"
+}
+
+start_host() { # width height
+  : >"$work/host.log"
+  "$host_program" "$1" "$2" >"$work/host.log" 2>&1 &
+  host_pid=$!
+  for _ in $(seq 50); do
+    grep -q '^window ' "$work/host.log" && break
+    sleep 0.1
+  done
+  host_window=$(awk '/^window / {print $2}' "$work/host.log")
+  [ -n "$host_window" ] || fail "the stand-in host did not come up: $(cat "$work/host.log")"
+}
+stop_host() {
+  kill "$host_pid" 2>/dev/null
+  wait "$host_pid" 2>/dev/null
+  host_pid=
+}
+
+start_program() { # arguments...
+  "$program" "$@" >"$work/program.log" 2>&1 &
+  program_pid=$!
+}
+
+# Waits until the window shows the surface's colour over most of its area.
+wait_for_picture() { # window width height
+  local purple=0
+  for _ in $(seq 40); do
+    shoot "$1" "$work/first.png"
+    purple=$(count_colour "$work/first.png" "64,0,64")
+    [ "${purple:-0}" -gt $(($2 * $3 / 2)) ] && return 0
+    sleep 0.1
+  done
+  fail "no picture in window $1 within 4 s (surface pixels $purple)"
+}
+
+# The picture changes from one look to the next, and holds figures.
+expect_moving() { # window label
+  shoot "$1" "$work/a.png"
+  sleep 0.3
+  shoot "$1" "$work/b.png"
+  local figures changed
+  figures=$(count_other_than "$work/b.png" "64,0,64" "0,0,0")
+  changed=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1)
+  echo "$2: figure pixels $figures, pixels changed in 0.3 s $changed"
+  [ "${figures:-0}" -gt 20 ] || fail "$2: no figures drawn"
+  [ "${changed:-0}" -gt 20 ] || fail "$2: the picture does not move"
+}
+
+# SIGTERM ends the program within half a second with status 0.
+expect_sigterm_ends() { # label
+  kill -TERM "$program_pid"
+  local waited=0
+  while kill -0 "$program_pid" 2>/dev/null && [ $waited -lt 5 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  kill -0 "$program_pid" 2>/dev/null && fail "$1: the program did not end within 0.5 s of SIGTERM"
+  wait "$program_pid"
+  local status=$?
+  program_pid=
+  [ "$status" -eq 0 ] || fail "$1: the program ended with status $status after SIGTERM"
+  echo "$1: SIGTERM ended it with status 0"
+}
+
+echo "=== --window-id: a 320x200 host ==="
+start_host 320 200
+before=$(viewable_windows)
+start_program --window-id "$host_window"
+wait_for_picture "$host_window" 320 200
+after=$(viewable_windows)
+[ "$before" = "$after" ] || fail "the program mapped a window of its own: before '$before', after '$after'"
+sleep 0.2
+shoot "$host_window" "$work/drawn.png"
+black=$(count_colour "$work/drawn.png" "0,0,0")
+[ "$black" -eq 0 ] || fail "$black pixels of the host's window are not drawn"
+expect_moving "$host_window" "--window-id"
+
+xdotool windowsize "$host_window" 480 300
+sleep 0.3
+shoot "$host_window" "$work/resized.png"
+black=$(count_colour "$work/resized.png" "0,0,0")
+convert "$work/resized.png" -crop 160x100+320+200 +repage "$work/corner.png"
+grown=$(count_colour "$work/corner.png" "64,0,64")
+echo "after the resize to 480x300: host's own pixels $black, surface pixels in the new corner $grown"
+[ "$black" -eq 0 ] && [ "$grown" -gt 8000 ] || fail "the picture did not follow the resize of the host's window"
+grep -q '^size 480 300' "$work/host.log" || fail "the host did not see its own resize"
+expect_moving "$host_window" "--window-id after the resize"
+
+xdotool mousemove --window "$host_window" 40 30 click 1
+xdotool windowfocus "$host_window" key a
+sleep 0.3
+grep -q '^click 40 30' "$work/host.log" || fail "the click on the window did not reach the host: $(cat "$work/host.log")"
+grep -q '^key' "$work/host.log" || fail "the key on the window did not reach the host: $(cat "$work/host.log")"
+echo "the host got its click and its key"
+kill -0 "$program_pid" 2>/dev/null || fail "a click or a key on the host's window ended the program"
+expect_sigterm_ends "--window-id"
+
+echo "=== the host's window goes ==="
+start_program -window-id "$host_window"
+wait_for_picture "$host_window" 480 300
+kill -USR1 "$host_pid"
+waited=0
+while kill -0 "$program_pid" 2>/dev/null && [ $waited -lt 10 ]; do
+  sleep 0.1
+  waited=$((waited + 1))
+done
+kill -0 "$program_pid" 2>/dev/null && fail "the program did not end within 1 s of its window being destroyed"
+wait "$program_pid"
+status=$?
+program_pid=
+grep -q '^destroyed' "$work/host.log" || fail "the host did not destroy its window"
+[ "$status" -eq 0 ] || fail "the program ended with status $status when its window went"
+echo "the window destroyed: the program ended by itself with status 0"
+stop_host
+
+echo "=== --root with XSCREENSAVER_WINDOW ==="
+start_host 400 250
+before=$(viewable_windows)
+XSCREENSAVER_WINDOW=$host_window start_program --root --seconds 1
+wait_for_picture "$host_window" 400 250
+[ "$before" = "$(viewable_windows)" ] || fail "--root mapped a window of its own"
+expect_moving "$host_window" "--root in XSCREENSAVER_WINDOW"
+# A set lasts a second: the show goes on into the next set.
+sleep 1.2
+expect_moving "$host_window" "--root, the next set"
+expect_sigterm_ends "--root in XSCREENSAVER_WINDOW"
+stop_host
+
+echo "=== a 160x90 preview ==="
+start_host 160 90
+start_program --window-id "$host_window" --figures 30
+wait_for_picture "$host_window" 160 90
+expect_moving "$host_window" "160x90"
+expect_sigterm_ends "160x90"
+stop_host
+
+echo "=== --root without XSCREENSAVER_WINDOW: the root window ==="
+before=$(viewable_windows)
+(unset XSCREENSAVER_WINDOW; exec "$program" --root >"$work/program.log" 2>&1) &
+program_pid=$!
+wait_for_picture root 1280 800
+[ "$before" = "$(viewable_windows)" ] || fail "--root on the root window mapped a window of its own"
+expect_moving root "--root on the root window"
+expect_sigterm_ends "--root on the root window"
+
+echo "=== a window ID that does not exist ==="
+start=$(date +%s%N)
+"$program" --window-id 0x7ffff0 >"$work/out.log" 2>"$work/err.log"
+status=$?
+elapsed=$((($(date +%s%N) - start) / 1000000))
+echo "status $status after $elapsed ms: $(cat "$work/err.log")"
+[ "$status" -eq 1 ] || fail "a window that does not exist gave status $status, not 1"
+[ "$elapsed" -lt 1000 ] || fail "a window that does not exist took $elapsed ms"
+[ "$(wc -l <"$work/err.log")" -eq 1 ] || fail "not one line on stderr: $(cat "$work/err.log")"
+grep -q '0x7ffff0' "$work/err.log" || fail "the error line does not name the window"
+[ -s "$work/out.log" ] && fail "output on stdout: $(cat "$work/out.log")"
+echo "PASS"
