@@ -136,10 +136,11 @@ Refusal usageError(const QString &text)
 std::optional<Refusal> readShowOptions(const QCommandLineParser &parser, const ShowOptions &options,
                                        const DisplayEnvironment &environment, ProgramStart &start)
 {
-    const int modes = int{parser.isSet(options.windowId)} + int{parser.isSet(options.root)} +
-                      int{parser.isSet(options.fullScreen)};
-    if (modes > 1)
-        return usageError(QStringLiteral("--window-id, --root and --fullscreen go one at a time"));
+    // A saver's settings dialog adds --window-id for its preview to the
+    // command the saver runs, which already holds --root: the window named
+    // wins.
+    if (parser.isSet(options.fullScreen) && (parser.isSet(options.windowId) || parser.isSet(options.root)))
+        return usageError(QStringLiteral("--fullscreen goes without --window-id and --root"));
     if (parser.isSet(options.windowId)) {
         const QString text = parser.value(options.windowId);
         const std::optional<std::uint32_t> id = windowIdOf(text);

@@ -7,10 +7,11 @@ cd "$(dirname "$0")/.."
 
 packages=(
   cmake g++ make pkg-config librsvg2-bin
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libxcb1-dev libx11-dev
   libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick x11-utils x11-apps fonts-dejavu-core python3
   dbus at-spi2-core python3-pyatspi
+  xscreensaver procps weston qt6-wayland
 )
 
 scripts/install_packages.sh "${packages[@]}"
