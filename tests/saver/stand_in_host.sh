@@ -6,7 +6,7 @@
 # clicks and keys, and ends on SIGTERM within half a second with status 0
 # and by itself when the window goes. The same through --root, with
 # XSCREENSAVER_WINDOW and without it; a 160x90 preview; a window ID that
-# does not exist.
+# does not exist. Then the full-screen show, which a key or a click ends.
 # Usage: stand_in_host.sh path/to/dedurovaz path/to/stand_in_host
 set -uo pipefail
 
@@ -209,6 +209,30 @@ wait_for_picture root 1280 800
 [ "$before" = "$(viewable_windows)" ] || fail "--root on the root window mapped a window of its own"
 expect_moving root "--root on the root window"
 expect_sigterm_ends "--root on the root window"
+
+echo "=== --fullscreen: a window of its own, ended by a key or a click ==="
+for ending in key click; do
+  start_program --fullscreen --seconds 2
+  wait_for_picture root 1280 800
+  expect_moving root "--fullscreen"
+  window=$(xdotool search --onlyvisible --pid "$program_pid" | head -n1)
+  [ -n "$window" ] || fail "--fullscreen shows no window of its own"
+  if [ $ending = key ]; then
+    xdotool windowfocus "$window" key space
+  else
+    xdotool mousemove 600 400 click 1
+  fi
+  for _ in $(seq 10); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$program_pid" 2>/dev/null && fail "--fullscreen did not end within 1 s of a $ending"
+  wait "$program_pid"
+  status=$?
+  program_pid=
+  [ "$status" -eq 0 ] || fail "--fullscreen ended with status $status after a $ending"
+  echo "--fullscreen: a $ending ended it with status 0"
+done
 
 echo "=== a window ID that does not exist ==="
 start=$(date +%s%N)
