@@ -58,6 +58,7 @@ expected=(
   share/doc/dedurovaz/copyright
   share/doc/dedurovaz/changelog.gz
   share/dedurovaz/examples/pentagon_and_triangle.txt
+  share/xscreensaver/config/dedurovaz.xml
 )
 for size in 16 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x$size/apps/$id.png")
