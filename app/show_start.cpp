@@ -30,7 +30,7 @@ int startShow(const ProgramStart &start, TimeServices time)
         fullScreen->showOnScreen();
         surface = fullScreen.get();
     } else {
-        ForeignWindow::Opening opening = ForeignWindow::open(start.windowId, kBackColor);
+        ForeignWindow::Opening opening = ForeignWindow::open(start.windowId, kBackColor, kShowShortestSide);
         if (!opening.window) {
             const QByteArray line = opening.error.toLocal8Bit() + '\n';
             std::fputs(line.constData(), stderr);

@@ -19,6 +19,12 @@ struct RunServices;
 constexpr std::int16_t kShowFigures = 12;
 constexpr int kShowSetSeconds = 30;
 
+// The shortest side of a show's surface, in the pixels the figures are made
+// in: Automatic radii of up to 90 pulse up to 135, so 360 pixels hold the
+// largest figure with room to move. A smaller window (a settings dialog's
+// preview of 160x90) shows the surface scaled down to its size.
+constexpr int kShowShortestSide = 360;
+
 struct ShowRequest {
     // Automatic figures only; settings.manual is not read.
     RunSettings settings{.figs = kShowFigures};

@@ -96,7 +96,7 @@ int logicalSide(int device, double ratio) { return static_cast<int>(std::ceil(de
 
 } // namespace
 
-ForeignWindow::Opening ForeignWindow::open(std::uint32_t id, Colour backColor)
+ForeignWindow::Opening ForeignWindow::open(std::uint32_t id, Colour backColor, int shortestSide)
 {
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
@@ -134,15 +134,17 @@ ForeignWindow::Opening ForeignWindow::open(std::uint32_t id, Colour backColor)
 
     const QScreen *screen = QGuiApplication::primaryScreen();
     const double ratio = screen ? screen->devicePixelRatio() : 1.0;
-    std::unique_ptr<ForeignWindow> opened(
-        new ForeignWindow(connection, window, geometry->depth, geometry->width, geometry->height, backColor, ratio));
+    std::unique_ptr<ForeignWindow> opened(new ForeignWindow(connection, window, geometry->depth, geometry->width,
+                                                            geometry->height, backColor, ratio, shortestSide));
     return {std::move(opened), {}};
 }
 
 ForeignWindow::ForeignWindow(xcb_connection_t *connection, std::uint32_t window, std::uint8_t depth, int width,
-                             int height, Colour backColor, double ratio)
+                             int height, Colour backColor, double screenRatio, int shortestSide)
     : connection_(connection), window_(window), depth_(depth), width_(width), height_(height),
-      canvas_(QSize(logicalSide(width, ratio), logicalSide(height, ratio)), backColor, ratio)
+      screenRatio_(screenRatio), shortestSide_(shortestSide),
+      canvas_(QSize(logicalSide(width, ratioFor(width, height)), logicalSide(height, ratioFor(width, height))),
+              backColor, ratioFor(width, height))
 {
     gc_ = xcb_generate_id(connection_);
     xcb_create_gc(connection_, gc_, window_, 0, nullptr);
@@ -209,13 +211,21 @@ void ForeignWindow::put(const QRect &device)
     }
 }
 
+double ForeignWindow::ratioFor(int width, int height) const
+{
+    const int shorter = std::max(1, std::min(width, height));
+    return std::min(screenRatio_, double(shorter) / std::max(1, shortestSide_));
+}
+
 void ForeignWindow::follow(int width, int height)
 {
     if (width == width_ && height == height_)
         return;
     width_ = width;
     height_ = height;
-    const double ratio = canvas_.devicePixelRatio();
+    const double ratio = ratioFor(width, height);
+    if (ratio != canvas_.devicePixelRatio())
+        canvas_.setDevicePixelRatio(ratio);
     canvas_.resize(QSize(logicalSide(width, ratio), logicalSide(height, ratio)));
     wholeDue_ = true;
 }

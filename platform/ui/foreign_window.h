@@ -24,6 +24,10 @@ namespace dedurovaz {
 // as soon as the server reports it, and the window counts as closed once it
 // is destroyed or the server refuses to draw into it.
 //
+// The canvas is at the screen's resolution, and never shorter than a given
+// side: a smaller window shows it scaled down, its lines a device pixel
+// wide.
+//
 // Needs the QGuiApplication on Qt's xcb platform. The window must have a
 // 24- or 32-bit true-colour visual with 8 bits to each of red, green and
 // blue, the visual of every common X server.
@@ -39,8 +43,9 @@ public:
     };
     // Opens the window with the given ID, or the root window of the
     // display's default screen for 0, with a surface in the given
-    // background colour. It answers within a round trip to the server.
-    static Opening open(std::uint32_t id, Colour backColor);
+    // background colour whose shorter side has at least shortestSide
+    // logical pixels. It answers within a round trip to the server.
+    static Opening open(std::uint32_t id, Colour backColor, int shortestSide);
 
     Canvas &canvas() override { return canvas_; }
     void present(const QRegion &changed) override;
@@ -51,7 +56,9 @@ public:
 
 private:
     ForeignWindow(xcb_connection_t *connection, std::uint32_t window, std::uint8_t depth, int width, int height,
-                  Colour backColor, double ratio);
+                  Colour backColor, double screenRatio, int shortestSide);
+    // Device pixels to a logical one for a window of the given size.
+    double ratioFor(int width, int height) const;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
     void follow(int width, int height);
@@ -63,6 +70,8 @@ private:
     std::uint8_t depth_;
     int width_;  // the window's size in device pixels
     int height_;
+    double screenRatio_;
+    int shortestSide_;
     QImageCanvas canvas_;
     bool closed_ = false;
     bool wholeDue_ = true;

@@ -88,13 +88,14 @@ start_program() { # arguments...
   program_pid=$!
 }
 
-# Waits until the window shows the surface's colour over most of its area.
+# Waits until the window shows the surface's colour over a fifth of its area
+# at least (figures crowd a small preview).
 wait_for_picture() { # window width height
   local purple=0
   for _ in $(seq 40); do
     shoot "$1" "$work/first.png"
     purple=$(count_colour "$work/first.png" "64,0,64")
-    [ "${purple:-0}" -gt $(($2 * $3 / 2)) ] && return 0
+    [ "${purple:-0}" -gt $(($2 * $3 / 5)) ] && return 0
     sleep 0.1
   done
   fail "no picture in window $1 within 4 s (surface pixels $purple)"
@@ -129,11 +130,11 @@ expect_sigterm_ends() { # label
   echo "$1: SIGTERM ended it with status 0"
 }
 
-echo "=== --window-id: a 320x200 host ==="
-start_host 320 200
+echo "=== --window-id: a 400x360 host ==="
+start_host 400 360
 before=$(viewable_windows)
 start_program --window-id "$host_window"
-wait_for_picture "$host_window" 320 200
+wait_for_picture "$host_window" 400 360
 after=$(viewable_windows)
 [ "$before" = "$after" ] || fail "the program mapped a window of its own: before '$before', after '$after'"
 sleep 0.2
@@ -142,15 +143,15 @@ black=$(count_colour "$work/drawn.png" "0,0,0")
 [ "$black" -eq 0 ] || fail "$black pixels of the host's window are not drawn"
 expect_moving "$host_window" "--window-id"
 
-xdotool windowsize "$host_window" 480 300
+xdotool windowsize "$host_window" 720 480
 sleep 0.3
 shoot "$host_window" "$work/resized.png"
 black=$(count_colour "$work/resized.png" "0,0,0")
-convert "$work/resized.png" -crop 160x100+320+200 +repage "$work/corner.png"
+convert "$work/resized.png" -crop 320x120+400+360 +repage "$work/corner.png"
 grown=$(count_colour "$work/corner.png" "64,0,64")
-echo "after the resize to 480x300: host's own pixels $black, surface pixels in the new corner $grown"
-[ "$black" -eq 0 ] && [ "$grown" -gt 8000 ] || fail "the picture did not follow the resize of the host's window"
-grep -q '^size 480 300' "$work/host.log" || fail "the host did not see its own resize"
+echo "after the resize to 720x480: host's own pixels $black, surface pixels in the new corner $grown"
+[ "$black" -eq 0 ] && [ "$grown" -gt 19200 ] || fail "the picture did not follow the resize of the host's window"
+grep -q '^size 720 480' "$work/host.log" || fail "the host did not see its own resize"
 expect_moving "$host_window" "--window-id after the resize"
 
 xdotool mousemove --window "$host_window" 40 30 click 1
@@ -164,7 +165,7 @@ expect_sigterm_ends "--window-id"
 
 echo "=== the host's window goes ==="
 start_program -window-id "$host_window"
-wait_for_picture "$host_window" 480 300
+wait_for_picture "$host_window" 720 480
 kill -USR1 "$host_pid"
 waited=0
 while kill -0 "$program_pid" 2>/dev/null && [ $waited -lt 10 ]; do
@@ -194,10 +195,23 @@ expect_sigterm_ends "--root in XSCREENSAVER_WINDOW"
 stop_host
 
 echo "=== a 160x90 preview ==="
+# The figures are made for a larger surface shown scaled down, so they fit:
+# most of the preview is the surface, between figures.
 start_host 160 90
-start_program --window-id "$host_window" --figures 30
+start_program --window-id "$host_window"
 wait_for_picture "$host_window" 160 90
+sleep 0.2
+shoot "$host_window" "$work/preview.png"
+surface=$(count_colour "$work/preview.png" "64,0,64")
+echo "160x90: surface pixels $surface of 14400"
+[ "$surface" -gt 8640 ] || fail "the figures crowd the preview: only $surface of its 14400 pixels show the surface"
 expect_moving "$host_window" "160x90"
+xdotool windowsize "$host_window" 320 180
+sleep 0.3
+shoot "$host_window" "$work/resized.png"
+black=$(count_colour "$work/resized.png" "0,0,0")
+[ "$black" -eq 0 ] || fail "the preview's resize to 320x180 left $black pixels undrawn"
+expect_moving "$host_window" "the preview at 320x180"
 expect_sigterm_ends "160x90"
 stop_host
 
