@@ -198,7 +198,7 @@ echo "=== a 160x90 preview ==="
 # The figures are made for a larger surface shown scaled down, so they fit:
 # most of the preview is the surface, between figures.
 start_host 160 90
-start_program --window-id "$host_window"
+start_program --window-id "$host_window" --seed 2
 wait_for_picture "$host_window" 160 90
 sleep 0.2
 shoot "$host_window" "$work/preview.png"
