@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -188,7 +189,10 @@ void ForeignWindow::presentAll()
 
 void ForeignWindow::put(const QRect &device)
 {
-    const QRect area = device.intersected(QRect(0, 0, width_, height_)).intersected(canvas_.image().rect());
+    // The image's bounds without bringing any of it up to date: composed()
+    // reads only the area asked for.
+    const QRect image = std::as_const(canvas_).imageWithin(QRect()).rect();
+    const QRect area = device.intersected(QRect(0, 0, width_, height_)).intersected(image);
     if (area.isEmpty())
         return;
     const std::size_t rowBytes = std::size_t(area.width()) * 4;
