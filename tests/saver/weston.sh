@@ -65,6 +65,10 @@ done
 export WAYLAND_DISPLAY=$socket
 export QT_QPA_PLATFORM=wayland
 unset DISPLAY
+# In a sanitizer build, a full unwind lets the leak checker name the
+# libraries behind what Qt's Wayland plugin keeps to the end
+# (tests/sanitizer/lsan.supp).
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}fast_unwind_on_malloc=0
 
 "$DEDUROVAZ_ATSPI_LAUNCHER" --launch-immediately >"$work/bus.log" 2>&1 &
 bus_pid=$!

@@ -83,6 +83,9 @@ done
 run_as_user xscreensaver-command -version >/dev/null 2>&1 || fail "the daemon did not come up"
 
 our_pid() { pgrep -f "^$work/dedurovaz --root" | head -n1; }
+# Whether a process still runs: one that has ended but whose parent (the
+# daemon's, gone with it) has not been reaped yet is a zombie, not running.
+running() { local state; state=$(ps -o stat= -p "$1" 2>/dev/null) && [ "${state:0:1}" != Z ]; }
 [ -z "$(our_pid)" ] || fail "the program runs before the saver is activated"
 
 run_as_user xscreensaver-command -activate >/dev/null || fail "xscreensaver-command -activate failed"
@@ -114,18 +117,19 @@ echo "on the screen: surface pixels $shown, figure pixels $figures, pixels chang
 [ "$figures" -gt 1000 ] || fail "no figures on the screen"
 [ "${changed:-0}" -gt 1000 ] || fail "the figures on the screen do not move"
 
+start=$(date +%s%N)
 run_as_user xscreensaver-command -deactivate >/dev/null || fail "xscreensaver-command -deactivate failed"
 ended=
-for _ in $(seq 20); do
-  if ! kill -0 "$pid" 2>/dev/null; then
+for _ in $(seq 40); do
+  if ! running "$pid"; then
     ended=yes
     break
   fi
-  sleep 0.1
+  sleep 0.05
 done
 [ -n "$ended" ] || fail "the program was still running 2 s after the saver was deactivated"
 pid=
-echo "deactivated: the program ended"
+echo "deactivated: the program ended within $((($(date +%s%N) - start) / 1000000)) ms"
 if grep -q "dedurovaz.*\(crashed\|signal\|exited with status [1-9]\)" "$work/home/daemon.log"; then
   fail "the daemon reports that the program failed"
 fi
