@@ -10,8 +10,7 @@
 #include <QCommandLineParser>
 #include <QIcon>
 
-#include "app/count_entry.h"
-#include "engine/figure_set.h"
+#include "engine/entry_rules.h"
 
 #ifndef DEDUROVAZ_VERSION
 #error "DEDUROVAZ_VERSION comes from the project's version in CMake"
@@ -68,14 +67,18 @@ struct ShowOptions {
                                   QStringLiteral("Show it in a full-screen window of its own, until a key is pressed "
                                                  "or the mouse clicked (X11 and Wayland).")};
     QCommandLineOption seconds{QStringLiteral("seconds"),
-                               QStringLiteral("How long one set of figures lasts before the next (1 to %1, default "
-                                              "%2).")
+                               QStringLiteral("How long one set of figures lasts before the next (%1 to %2, "
+                                              "default %3).")
+                                   .arg(kMinRunTime)
                                    .arg(kMaxRunTime)
                                    .arg(kShowSetSeconds),
                                QStringLiteral("s")};
     QCommandLineOption figures{
         QStringLiteral("figures"),
-        QStringLiteral("The figures in each set (1 to %1, default %2).").arg(kMaxFigures).arg(kShowFigures),
+        QStringLiteral("The figures in each set (%1 to %2, default %3).")
+            .arg(kMinFigures)
+            .arg(kMaxFigures)
+            .arg(kShowFigures),
         QStringLiteral("n")};
     QCommandLineOption noRotation{QStringLiteral("no-rotation"), QStringLiteral("The figures do not turn.")};
     QCommandLineOption noMovement{QStringLiteral("no-movement"), QStringLiteral("The figures stay in their places.")};
@@ -172,8 +175,8 @@ std::optional<Refusal> readShowOptions(const QCommandLineParser &parser, const S
         std::uint64_t high;
     };
     const Number numbers[] = {
-        {options.seconds, 1, kMaxRunTime},
-        {options.figures, 1, kMaxFigures},
+        {options.seconds, kMinRunTime, kMaxRunTime},
+        {options.figures, kMinFigures, kMaxFigures},
         {options.seed, 0, std::numeric_limits<std::uint64_t>::max()},
     };
     std::uint64_t values[3] = {};

@@ -1,6 +1,5 @@
 #include "app/figure_file_chooser.h"
 
-#include <array>
 #include <filesystem>
 #include <utility>
 
@@ -9,6 +8,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "app/layout.h"
 #include "files/figure_file.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/number_text.h"
@@ -27,14 +27,20 @@ QFont listFont()
     return font;
 }
 
+// Each list is a list view inside a widget of its own; the view takes the
+// focus and is what a screen reader announces.
 template <typename List>
-List *hiddenList(QWidget &parent, const char *name, const QRect &place)
+List *hiddenList(QWidget &parent, const ControlPlace &place, const char *chooser, const char *name,
+                 const char *description)
 {
-    auto *list = new List(&parent);
-    list->setObjectName(QString::fromLatin1(name));
-    list->setGeometry(place);
+    auto *list = placed(new List(&parent), place);
     list->setFont(listFont());
     list->hide();
+    list->setAccessibleName(QString::fromLatin1(chooser));
+    QWidget *view = list->focusProxy() != nullptr ? list->focusProxy() : list;
+    if (view != list)
+        view->setAccessibleName(QString::fromLatin1(name));
+    view->setAccessibleDescription(QString::fromLatin1(description));
     return list;
 }
 
@@ -45,8 +51,10 @@ FigureFileChooser::FigureFileChooser(QWidget &parent, MessageService &messages, 
     : messages_(messages),
       count_(std::move(count)),
       rows_(std::move(rows)),
-      dirDir_(hiddenList<DirectoryList>(parent, "dirDir", QRect(640, 16, 137, 114))),
-      fFiles_(hiddenList<FileList>(parent, "fFiles", QRect(640, 160, 145, 134)))
+      dirDir_(hiddenList<DirectoryList>(parent, layoutOf("dirDir"), "Folder chooser", "Folders",
+                                        "Double-click a folder to open it")),
+      fFiles_(hiddenList<FileList>(parent, layoutOf("fFiles"), "File chooser", "Files",
+                                   "Double-click a figure file to load it into the table"))
 {
     fFiles_->setPattern(QStringLiteral("*.txt;*.dat"));
     dirDirChanged_ = QObject::connect(dirDir_, &DirectoryList::changed, [this] { dirDirChange(); });
@@ -105,20 +113,14 @@ void FigureFileChooser::hideLists()
         dirDir_->hide();
 }
 
-void FigureFileChooser::writeRow(int row, const FigureRecord &record) const
+void FigureFileChooser::writeRow(int row, const FigureNumbers &record) const
 {
     if (!rows_)
         return;
-    const RowBoxes boxes = rows_(row);
-    const std::array<std::pair<QLineEdit *, std::int16_t>, 4> fields{{
-        {boxes.points, record.points},
-        {boxes.x, record.x},
-        {boxes.y, record.y},
-        {boxes.radius, record.radius},
-    }};
-    for (const auto &[box, value] : fields) {
-        if (box != nullptr)
-            box->setText(numberText(value));
+    const FigureRow<QLineEdit *> boxes = rows_(row);
+    for (const Column column : kColumns) {
+        if (boxes[column] != nullptr)
+            boxes[column]->setText(numberText(record[column]));
     }
 }
 

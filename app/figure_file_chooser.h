@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "platform/runtime/figure_row.h"
 #include "platform/ui/file_lists.h"
 
 class QLineEdit;
@@ -12,7 +13,6 @@ class QWidget;
 
 namespace dedurovaz {
 
-struct FigureRecord;
 class MessageService;
 
 // The manual table's way to a figure file: the directory list dirDir and the
@@ -33,14 +33,9 @@ class MessageService;
 // outlive them in use.
 class FigureFileChooser {
 public:
-    struct RowBoxes {
-        QLineEdit *points = nullptr;
-        QLineEdit *x = nullptr;
-        QLineEdit *y = nullptr;
-        QLineEdit *radius = nullptr;
-    };
     using CountSource = std::function<int()>;
-    using RowSource = std::function<RowBoxes(int row)>;
+    // A row's four boxes; a null box is skipped.
+    using RowSource = std::function<FigureRow<QLineEdit *>(int row)>;
 
     FigureFileChooser(QWidget &parent, MessageService &messages, CountSource count, RowSource rows);
     ~FigureFileChooser();
@@ -63,7 +58,7 @@ public:
     FileList *fFiles() const { return fFiles_; }
 
 private:
-    void writeRow(int row, const FigureRecord &record) const;
+    void writeRow(int row, const FigureNumbers &record) const;
 
     MessageService &messages_;
     CountSource count_;

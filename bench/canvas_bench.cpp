@@ -6,7 +6,7 @@
 // The same lines go to
 // - the canvas as the program draws (the palette plane and its fast loops),
 //   alone and with a repaint's composing of the whole surface;
-// - the canvas drawing plainly, one pixel at a time, straight into the image;
+// - the plain canvas, one pixel at a time straight into the image;
 // - QPainter::drawLine on an image of the same size;
 // - a minimal loop: nearest-pixel steps into the image with no clipping,
 //   the floor that any exact rasteriser of these lines stands on;
@@ -19,6 +19,7 @@
 #include "engine/motion.h"
 #include "platform/runtime/canvas.h"
 #include "platform/runtime/random_source.h"
+#include "platform/ui/plain_canvas.h"
 #include "platform/ui/qimage_canvas.h"
 
 #include <QImage>
@@ -69,9 +70,9 @@ std::unique_ptr<FigureSet> figuresOf(Load load)
 {
     std::mt19937 engine(5);
     auto in = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(engine); };
-    std::vector<ManualFigure> rows;
+    std::vector<FigureNumbers> rows;
     for (int i = 0; i < kMaxFigures; ++i) {
-        ManualFigure row;
+        FigureNumbers row;
         row.radius = std::int16_t(load == Load::W1 ? in(20, 90) : 300);
         row.points = std::int16_t(load == Load::W1 ? 13 : 30);
         row.x = std::int16_t(in(row.radius, kSurface.width() - row.radius));
@@ -108,20 +109,36 @@ void countLines(benchmark::State &state, const std::vector<Line> &lines)
     state.counters["lines"] = benchmark::Counter(double(lines.size()));
 }
 
-void canvasLines(benchmark::State &state, Load load, double ratio, QImageCanvas::Drawing drawing, bool settle)
+void canvasLines(benchmark::State &state, Load load, double ratio, bool settle)
 {
     const std::vector<Line> lines = frameLines(load);
-    QImageCanvas canvas(kSurface, kBack, ratio, drawing);
-    const QSize device = canvas.imageWithin(QRect()).size();
+    QImageCanvas canvas(kSurface, kBack, ratio);
+    const QSize device = canvas.deviceSize();
+    QImage band(device.width(), 32, QImage::Format_RGB32);
     for (auto _ : state) {
         for (const Line &l : lines)
             canvas.line(l.x1, l.y1, l.x2, l.y2, l.colour);
         // What a repaint of the whole surface does: the picture composed
         // band by band, each band copied on at once.
         for (int top = 0; settle && top < device.height(); top += 32) {
-            const QImage &band = canvas.composed(QRect(0, top, device.width(), 32));
+            canvas.compose(QRect(0, top, device.width(), 32), reinterpret_cast<QRgb *>(band.bits()),
+                           band.bytesPerLine() / 4);
             benchmark::DoNotOptimize(band.constBits());
         }
+        benchmark::ClobberMemory();
+    }
+    countLines(state, lines);
+}
+
+// The same lines drawn plainly, one pixel at a time, straight into the image.
+void plainLines(benchmark::State &state, Load load)
+{
+    const std::vector<Line> lines = frameLines(load);
+    PlainCanvas canvas(kSurface, kBack);
+    for (auto _ : state) {
+        for (const Line &l : lines)
+            canvas.line(l.x1, l.y1, l.x2, l.y2, l.colour);
+        benchmark::DoNotOptimize(canvas.image().constBits());
         benchmark::ClobberMemory();
     }
     countLines(state, lines);
@@ -222,20 +239,18 @@ void movement(benchmark::State &state)
     }
 }
 
-using Drawing = QImageCanvas::Drawing;
-
-BENCHMARK_CAPTURE(canvasLines, W1, Load::W1, 1.0, Drawing::Fast, false)->Name("canvas/W1")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(canvasLines, W1 repaint, Load::W1, 1.0, Drawing::Fast, true)->Name("canvas+repaint/W1")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(canvasLines, W1 plain, Load::W1, 1.0, Drawing::Plain, false)->Name("canvas plain/W1")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(canvasLines, W1, Load::W1, 1.0, false)->Name("canvas/W1")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(canvasLines, W1 repaint, Load::W1, 1.0, true)->Name("canvas+repaint/W1")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(plainLines, W1, Load::W1)->Name("canvas plain/W1")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(painterLines, W1, Load::W1)->Name("QPainter/W1")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(minimalLoop, W1, Load::W1)->Name("minimal loop/W1")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(canvasLines, W1 at 2, Load::W1, 2.0, Drawing::Fast, false)->Name("canvas at 2/W1")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(canvasLines, W3, Load::W3, 1.0, Drawing::Fast, false)->Name("canvas/W3")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(canvasLines, W3 repaint, Load::W3, 1.0, Drawing::Fast, true)->Name("canvas+repaint/W3")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(canvasLines, W3 plain, Load::W3, 1.0, Drawing::Plain, false)->Name("canvas plain/W3")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(canvasLines, W1 at 2, Load::W1, 2.0, false)->Name("canvas at 2/W1")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(canvasLines, W3, Load::W3, 1.0, false)->Name("canvas/W3")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(canvasLines, W3 repaint, Load::W3, 1.0, true)->Name("canvas+repaint/W3")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(plainLines, W3, Load::W3)->Name("canvas plain/W3")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(painterLines, W3, Load::W3)->Name("QPainter/W3")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(minimalLoop, W3, Load::W3)->Name("minimal loop/W3")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(canvasLines, W3 at 2, Load::W3, 2.0, Drawing::Fast, false)->Name("canvas at 2/W3")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(canvasLines, W3 at 2, Load::W3, 2.0, false)->Name("canvas at 2/W3")->Unit(benchmark::kMicrosecond);
 BENCHMARK(vertices)->Name("vertices/W3")->Unit(benchmark::kMicrosecond);
 BENCHMARK(pulsing)->Name("dilateshrink/W3")->Unit(benchmark::kNanosecond);
 BENCHMARK(movement)->Name("movecalc/W3")->Unit(benchmark::kNanosecond);

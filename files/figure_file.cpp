@@ -14,11 +14,9 @@ LoadResult readFigureFile(const std::filesystem::path &path, int maxRecords)
     try {
         file.open(path);
         while (static_cast<int>(result.records.size()) < maxRecords && !file.atEnd()) {
-            FigureRecord record;
-            record.points = file.readInteger();
-            record.x = file.readInteger();
-            record.y = file.readInteger();
-            record.radius = file.readInteger();
+            FigureNumbers record;
+            for (const Column column : kColumns)
+                record[column] = file.readInteger();
             result.records.push_back(record);
         }
     } catch (const RuntimeError &error) {
@@ -39,6 +37,8 @@ std::string loadMessage(LoadOutcome outcome)
     switch (outcome) {
     case LoadOutcome::Complete:
         return {};
+    // Fixed texts: one blank after "format." and two after "problem.",
+    // the lower-case start and the missing full stop after "load" included.
     case LoadOutcome::TooFewRecords:
         return "file has too few records or wrong format. Aborting load";
     case LoadOutcome::Failed:

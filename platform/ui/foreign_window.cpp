@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -189,29 +188,20 @@ void ForeignWindow::presentAll()
 
 void ForeignWindow::put(const QRect &device)
 {
-    // The image's bounds without bringing any of it up to date: composed()
-    // reads only the area asked for.
-    const QRect image = std::as_const(canvas_).imageWithin(QRect()).rect();
-    const QRect area = device.intersected(QRect(0, 0, width_, height_)).intersected(image);
+    const QRect area =
+        device.intersected(QRect(0, 0, width_, height_)).intersected(QRect(QPoint(0, 0), canvas_.deviceSize()));
     if (area.isEmpty())
         return;
-    const std::size_t rowBytes = std::size_t(area.width()) * 4;
+    const std::size_t rowBytes = std::size_t(area.width()) * sizeof(QRgb);
     const int stripRows = std::max(1, static_cast<int>(stripBytes_ / rowBytes));
     for (int top = area.top(); top <= area.bottom(); top += stripRows) {
         const int rows = std::min(stripRows, area.bottom() + 1 - top);
-        const QImage &pixels = canvas_.composed(QRect(area.left(), top, area.width(), rows));
-        if (pixels.isNull())
-            return;
-        const std::uint8_t *data = pixels.constBits();
-        if (std::size_t(pixels.bytesPerLine()) != rowBytes) {
-            strip_.resize(rowBytes * std::size_t(rows));
-            for (int row = 0; row < rows; ++row)
-                std::memcpy(strip_.data() + rowBytes * std::size_t(row), pixels.constScanLine(row), rowBytes);
-            data = strip_.data();
-        }
+        strip_.resize(std::size_t(area.width()) * std::size_t(rows));
+        canvas_.compose(QRect(area.left(), top, area.width(), rows), strip_.data(), area.width());
         xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, std::uint16_t(area.width()),
                       std::uint16_t(rows), std::int16_t(area.left()), std::int16_t(top), 0, depth_,
-                      std::uint32_t(rowBytes * std::size_t(rows)), data);
+                      std::uint32_t(rowBytes * std::size_t(rows)),
+                      reinterpret_cast<const std::uint8_t *>(strip_.data()));
     }
 }
 

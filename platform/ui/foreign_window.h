@@ -76,7 +76,7 @@ private:
     bool closed_ = false;
     bool wholeDue_ = true;
     std::size_t stripBytes_ = 0;
-    std::vector<std::uint8_t> strip_;
+    std::vector<QRgb> strip_;
 };
 
 } // namespace dedurovaz

@@ -1,59 +1,38 @@
 #pragma once
 
 #include "platform/runtime/canvas.h"
+#include "platform/ui/palette_plane.h"
+#include "platform/ui/surface_image.h"
 
 #include <QImage>
 #include <QRect>
 #include <QSize>
 
-#include <array>
-#include <cstdint>
-#include <vector>
+#include <cstddef>
 
 namespace dedurovaz {
 
-// The drawing surface held in memory: a QImage of 32-bit RGB pixels that the
-// canvas owns and that the window shows. The program works in logical
-// pixels; the image holds devicePixelRatio device pixels to each of them
-// (and carries that ratio, so that QPainter draws text on it at device
-// resolution). Lines follow the rule of platform/ui/line_raster.h: at ratio
-// 1 each is the one-pixel line of the nearest pixels between its rounded
-// ends, at higher ratios a band round(ratio) device pixels wide whose steps
-// are device pixels.
+// The drawing surface held in memory, as the window shows it: a QImage of
+// 32-bit RGB pixels at devicePixelRatio device pixels to a logical one,
+// with the geometry of SurfaceImage (the bound of kMaxDeviceSide device
+// pixels a side, what a resize and a new ratio keep). The engine works in
+// logical pixels: the size it reads (scaleWidth, scaleHeight) is the
+// bounded one, so figures bounce within what is drawn. Lines follow the
+// rule of platform/ui/line_raster.h: their pixels are exactly those that
+// PlainCanvas sets drawing each line one pixel at a time, and a frame's
+// thousands of lines cost a fraction of that.
 //
-// Lines are not drawn into the image itself but into a plane of one byte a
-// pixel, an index into a palette of the colours in use (a run uses a few
-// dozen), a quarter of the memory the lines' scattered writes must reach.
-// Index 0 means "as in the image". Since clear() the image is known to hold
-// the background colour outside a tracked area (the text printed on it,
-// and what was moved into it from the plane), so a repaint there reads the
-// plane and the palette alone, and only the rows the lines reached
-// (composed()).
-// Reading the image brings it up to date: image() everywhere,
-// imageWithin() over a part. The pixels are exactly those that drawing each
-// line straight into the image one pixel at a time gives (Drawing::Plain
-// does that).
-//
-// The surface's memory is bounded: a side holds at most kMaxDeviceSide
-// device pixels (256 MiB for the image, 64 MiB for the plane), whatever size
-// is asked for. The size the engine reads (scaleWidth, scaleHeight) is the
-// bounded one, in logical pixels, so figures bounce within what is drawn.
+// Lines need not reach the image at once. Reading the image brings it up
+// to date: image() everywhere, imageWithin() over a part (where QPainter
+// may then draw, under the lines drawn before and over nothing drawn
+// after). compose() gives the picture over a part without bringing the
+// image up to date, and reads only what a repaint must: it is what the
+// window copies to the screen.
 class QImageCanvas final : public Canvas {
 public:
-    // The most device pixels on a side of the image: an 8K screen's width,
-    // and twice a 4K screen's.
-    static constexpr int kMaxDeviceSide = 8192;
-
-    // How lines reach the image: through the palette plane with the fast
-    // loops, or straight into the image by the plain loop that sets one
-    // pixel at a time and tests each against the surface. Both give the
-    // same pixels.
-    enum class Drawing { Fast, Plain };
-
     // A surface of the given logical size filled with the background colour.
     // A ratio that is not a positive number counts as 1.
-    QImageCanvas(QSize size, Colour backColor, double devicePixelRatio = 1.0,
-                 Drawing drawing = Drawing::Fast);
+    QImageCanvas(QSize size, Colour backColor, double devicePixelRatio = 1.0);
 
     double scaleWidth() const override;
     double scaleHeight() const override;
@@ -74,74 +53,36 @@ public:
     // again at the new resolution with the old picture scaled into it, pixel
     // by nearest pixel, so that it keeps its colours.
     void setDevicePixelRatio(double ratio);
-    double devicePixelRatio() const { return ratio_; }
+    double devicePixelRatio() const { return surface_.devicePixelRatio(); }
     // Device pixels across a line: round(ratio), at least 1.
-    int lineWeight() const { return weight_; }
+    int lineWeight() const { return surface_.lineWeight(); }
 
     // The logical size of the surface: the one asked for, within the bound.
-    QSize size() const { return size_; }
+    QSize size() const { return surface_.size(); }
+    // The image's size in device pixels.
+    QSize deviceSize() const { return surface_.image().size(); }
 
-    // The whole image in device pixels, carrying the ratio, up to date.
-    const QImage &image() const;
-    // The same, for drawing on it with QPainter (text).
-    QImage &image();
+    // The whole image in device pixels, carrying the ratio, brought up to
+    // date.
+    const QImage &image();
     // The image brought up to date within the given logical area only, for
     // reading it there or drawing on it there with QPainter (text).
     // Elsewhere it may lag behind.
     QImage &imageWithin(const QRect &area);
-    const QImage &imageWithin(const QRect &area) const;
 
-    // The picture over a rectangle of device pixels (within the image), in
-    // the top left of the returned image, which carries the ratio and
-    // stays valid until the next call: what a repaint copies to the screen.
-    const QImage &composed(const QRect &device) const;
+    // The picture over a rectangle of device pixels within the image,
+    // written to out row by row, stride pixels from one row to the next.
+    void compose(const QRect &device, QRgb *out, std::ptrdiff_t stride) const;
 
 private:
-    void rebuild(QSize size, double ratio);
-    std::uint8_t paletteIndex(Colour colour)
-    {
-        if (recentIndices_[0] != 0 && recentColours_[0] == colour)
-            return recentIndices_[0];
-        return newPaletteIndex(colour);
-    }
-    std::uint8_t newPaletteIndex(Colour colour);
-    // Moves the plane's pixels within the device rectangle into the image
-    // and clears them there.
-    void settle(const QRect &device) const;
-    void settleAll() const;
+    void rebuild();
+    void settle(const QRect &device);
 
-    Colour backColor_ = 0;
-    double ratio_ = 1.0;
-    int weight_ = 1;
-    Drawing drawing_ = Drawing::Fast;
-    QSize requested_;
-    QSize size_;
-    mutable QImage image_;
-    // The image's size in device pixels, 0 x 0 when it could not be made.
-    int deviceWidth_ = 0;
-    int deviceHeight_ = 0;
-    // One byte a device pixel, row by row, image_.width() to a row.
-    mutable std::vector<std::uint8_t> plane_;
-    // Device pixels the plane may hold set indices within.
-    mutable QRect unsettled_;
-    // Device pixels where the image may differ from palette_[0].
-    mutable QRect written_;
-    // Entry 0 is the background of the last clear(), which the image holds
-    // outside written_; entries 1 .. paletteSize_ - 1 are in use.
-    std::array<QRgb, 256> palette_{};
-    int paletteSize_ = 1;
-    // The last two colours looked up: a frame alternates the background
-    // and one figure's colour.
-    std::array<Colour, 2> recentColours_{};
-    std::array<std::uint8_t, 2> recentIndices_{};
-    // Where composed() puts its pixels; grown as needed.
-    mutable QImage composedArea_;
+    SurfaceImage surface_;
+    PalettePlane plane_;
+    // Device pixels where the image may differ from the last clear's
+    // background.
+    QRect written_;
 };
-
-// The RGB32 pixel value (0xFFRRGGBB) of a packed colour.
-QRgb pixelOf(Colour colour);
-
-// The device pixels that a logical area covers, in part or whole, at a ratio.
-QRect deviceArea(const QRect &area, double ratio);
 
 } // namespace dedurovaz

@@ -84,7 +84,15 @@ void SurfaceWidget::paintEvent(QPaintEvent *event)
             const QRect device = deviceArea(part, ratio);
             const QRectF source(part.x() * ratio - device.x(), part.y() * ratio - device.y(),
                                 part.width() * ratio, part.height() * ratio);
-            painter.drawImage(QRectF(part), canvas_.composed(device), source);
+            if (band_.width() < device.width() || band_.height() < device.height()) {
+                band_ = QImage(device.size().expandedTo(band_.size()), QImage::Format_RGB32);
+                if (band_.isNull())
+                    return;
+            }
+            band_.setDevicePixelRatio(ratio);
+            canvas_.compose(device, reinterpret_cast<QRgb *>(band_.bits()),
+                            band_.bytesPerLine() / qsizetype(sizeof(QRgb)));
+            painter.drawImage(QRectF(part), band_, source);
         }
     }
     // Beyond the bounded surface the window shows the background.

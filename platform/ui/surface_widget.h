@@ -24,7 +24,7 @@ namespace dedurovaz {
 // line ends, text positions, the region to present) stays in logical
 // pixels. When the ratio changes (the window moved to another screen), the
 // next paint makes the image again at the new ratio. The image is no larger
-// than QImageCanvas's bound; where a larger widget reaches beyond it, the
+// than the surface's bound (kMaxDeviceSide); where a larger widget reaches beyond it, the
 // background colour is shown.
 class SurfaceWidget : public QWidget {
     Q_OBJECT
@@ -34,7 +34,8 @@ public:
 
     // The surface as the engine sees it; its size follows the widget.
     Canvas &canvas() { return canvas_; }
-    const QImage &image() const { return canvas_.image(); }
+    // The whole surface in device pixels, brought up to date.
+    const QImage &image() { return canvas_.image(); }
 
     QColor backColor() const { return backColor_; }
     // A new background colour clears the surface to it.
@@ -61,6 +62,8 @@ private:
     QColor foreColor_ = Qt::black;
     QImageCanvas canvas_;
     QPoint textPosition_;
+    // Where a repaint composes a band of the picture; grown as needed.
+    QImage band_;
 };
 
 } // namespace dedurovaz

@@ -24,7 +24,10 @@
 #include <vector>
 
 #include "platform/runtime/numeric.h"
+#include "engine/entry_rules.h"
+#include "files/figure_file.h"
 #include "tests/support/bytes_read.h"
+#include "tests/support/hostile_figure_files.h"
 #include "tests/support/recording_messages.h"
 
 // Lets GoogleTest print texts and lists of texts readably.
@@ -169,10 +172,10 @@ protected:
     FigureFileChooser chooser{window, messages, [this] { return count; }, [this](int row) {
                                   if (row < 0 || row >= kRows) {
                                       ++rowsAskedBeyondTable;
-                                      return FigureFileChooser::RowBoxes{};
+                                      return FigureRow<QLineEdit *>{};
                                   }
                                   const auto &r = boxes[row];
-                                  return FigureFileChooser::RowBoxes{r[0], r[1], r[2], r[3]};
+                                  return FigureRow<QLineEdit *>{r[0], r[1], r[2], r[3]};
                               }};
 };
 
@@ -425,54 +428,39 @@ TEST_F(FigureFileChooserTest, AFileWhoseNameIsNotUtf8LoadsByItsRealName)
 }
 
 // Files no figure file should be, each loaded through the lists as the user
-// would: the load ends at once with the failure message, reading no more
-// than the start of the file, and the rows before the fault keep their
-// values. The large files are sparse, or written once, so the test stays
-// quick.
+// would: the load ends at once, reading no more than the start of the file,
+// with the failure message, and the rows of the records before the fault
+// keep their values.
 TEST_F(FigureFileChooserTest, HostileFilesFailQuicklyAndLeaveTheRowsAlone)
 {
-    constexpr qint64 kGigabyte = qint64{1} << 30;
-    QByteArray binary;
-    for (int i = 0; i < 4096; ++i)
-        binary.append(char((i * 167 + 13) % 256));
-    struct Case {
-        const char *name;
-        QByteArray content;
-        qint64 size; // with NUL bytes after the content; 0 for none
-        std::vector<Row> rows;
-        const QString *message;
-    };
-    const Case cases[] = {
-        {"binary bytes", binary, 0, {}, &kUnknown},
-        {"1 GB of NUL bytes", QByteArray(), kGigabyte, {}, &kUnknown},
-        {"a record, then NUL bytes", QByteArray("5,100,120,40\n"), kGigabyte, {{"5", "100", "120", "40"}},
-         &kUnknown},
-        {"a single 50 MB number", QByteArray(50 << 20, '7'), 0, {}, &kUnknown},
-        {"a record, then 50 MB of letters", QByteArray("5,100,120,40\n") + QByteArray(50 << 20, 'x'), 0,
-         {{"5", "100", "120", "40"}}, &kUnknown},
-        {"Arabic-Indic digits", QByteArray("\xd9\xa5,\xd9\xa1\xd9\xa0\xd9\xa0,1,1\n"), 0, {}, &kUnknown},
-        {"a byte order mark of UTF-16", QByteArray("\xff\xfe" "5\0,\0" "1\0"), 0, {}, &kUnknown},
-    };
-    count = 3;
-    for (const Case &c : cases) {
+    for (const testing::HostileFigureFile &c : testing::hostileFigureFiles()) {
         SCOPED_TRACE(c.name);
         for (const auto &row : boxes) {
             for (QLineEdit *box : row)
                 box->setText(kUntouched);
         }
         messages.texts.clear();
-        const QString path = write(QStringLiteral("hostile.txt"), c.content);
-        if (c.size > 0) {
-            ASSERT_TRUE(QFile::resize(path, c.size));
-        }
+        count = c.count;
+        const auto path = testing::writeHostileFile(QFile::encodeName(fixtures.path()).toStdString(),
+                                                    "hostile.txt", c);
         const long long before = testing::bytesReadSoFar();
         load(QStringLiteral("hostile.txt"));
         if (before >= 0) {
             EXPECT_LT(testing::bytesReadSoFar() - before, 256 * 1024) << "the load read on into the file";
         }
-        expectRows(c.rows);
-        EXPECT_EQ(messages.texts, QStringList{*c.message});
-        ASSERT_TRUE(QFile::remove(path));
+        // What the boxes show of each record: its numbers, three characters
+        // of each.
+        std::vector<FigureTexts> texts;
+        for (const FigureNumbers &record : c.records)
+            texts.push_back(record.map([](std::int16_t value) { return keptByBox(integerToText(value)); }));
+        std::vector<Row> rows;
+        for (const FigureTexts &row : texts)
+            rows.push_back({row.points.c_str(), row.x.c_str(), row.y.c_str(), row.radius.c_str()});
+        expectRows(rows);
+        const std::string message = loadMessage(c.outcome);
+        EXPECT_EQ(messages.texts, message.empty() ? QStringList() : QStringList{QString::fromStdString(message)});
+        EXPECT_TRUE(chooser.fFiles()->isVisible());
+        std::filesystem::remove(path);
     }
 }
 

@@ -34,7 +34,7 @@ public:
 
 private:
     TestTime &time_;
-    RecordingCanvas canvas_{400, 300};
+    FakeCanvas canvas_{400, 300};
 };
 
 TEST(SurfaceShowHost, PacesEveryFrameAndPresentsWhatChangedWithinTheSurface)

@@ -36,22 +36,10 @@ private:
     long endAfter_;
 };
 
-// A surface that counts its clears and keeps the lines since the last one.
-class CountingCanvas final : public RecordingCanvas {
-public:
-    CountingCanvas() : RecordingCanvas(800, 600) {}
-    void clear() override
-    {
-        ++clears;
-        RecordingCanvas::clear();
-    }
-    int clears = 0;
-};
-
 struct Show {
     TestTime time;
     SeededRandom random;
-    CountingCanvas canvas;
+    FakeCanvas canvas;
     RunServices services() { return {time.local(), time.steady(), random, canvas}; }
 };
 

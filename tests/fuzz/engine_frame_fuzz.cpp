@@ -1,9 +1,10 @@
-// Runs a few engine frames over an arbitrary figure set: vertex computation,
-// pulsing, movement and the drawing of every chord into the real image
-// canvas, at one of four ratios of device to logical pixels. Every chord is
-// drawn twice: by the canvas's fast drawing, which goes through its palette
-// plane, and by its plain drawing, which sets one pixel at a time straight
-// into the image and tests each against the surface. The two images must be
+// Runs a few engine frames over an arbitrary figure set through the frame
+// step (vertex computation, pulsing, movement and the drawing of every
+// chord) into the real image canvas, at one of four ratios of device to
+// logical pixels. Every chord is drawn twice: by the image canvas, which
+// goes through its palette plane and its fast loops, and by the plain
+// canvas, which sets one pixel at a time straight into its image and tests
+// each against the surface. The two images must be
 // the same after every frame: a fast write outside the surface that stays
 // inside the canvas's buffers lands on a pixel the plain drawing does not
 // set, and one beyond the buffers is caught by AddressSanitizer.
@@ -19,9 +20,10 @@
 #include "engine/figure_set.h"
 #include "engine/frame_loop.h"
 #include "engine/generation.h"
-#include "engine/motion.h"
 #include "platform/runtime/runtime_error.h"
+#include "platform/ui/plain_canvas.h"
 #include "platform/ui/qimage_canvas.h"
+#include "tests/support/fast_and_plain.h"
 
 #include <bit>
 #include <cstddef>
@@ -36,7 +38,6 @@ namespace {
 
 using namespace dedurovaz;
 
-constexpr int kMaxSide = 8192;
 constexpr double kRatios[] = {1.0, 2.0, 1.5, 3.0};
 
 // Reads the input from the front; past its end every field is zero.
@@ -72,8 +73,8 @@ void fail(const char *what)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     InputReader input(data, size);
-    const int width = 1 + input.next<std::uint16_t>() % kMaxSide;
-    const int height = 1 + input.next<std::uint16_t>() % kMaxSide;
+    const int width = 1 + input.next<std::uint16_t>() % kMaxDeviceSide;
+    const int height = 1 + input.next<std::uint16_t>() % kMaxDeviceSide;
     const int frames = 1 + input.next<std::uint8_t>() % 4;
     const std::uint8_t flags = input.next<std::uint8_t>();
 
@@ -98,33 +99,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Kept from one input to the next: a fresh 256 MB image for every large
     // surface would make the fuzzer crawl.
     static QImageCanvas fast(QSize(1, 1), rgb(0, 0, 0));
-    static QImageCanvas plain(QSize(1, 1), rgb(0, 0, 0), 1.0, QImageCanvas::Drawing::Plain);
+    static PlainCanvas plain(QSize(1, 1), rgb(0, 0, 0));
     const double ratio = kRatios[(flags >> 2) & 3];
-    for (QImageCanvas *canvas : {&fast, &plain}) {
-        canvas->setDevicePixelRatio(ratio);
-        canvas->resize(QSize(width, height));
-        canvas->clear();
-    }
+    fast.setDevicePixelRatio(ratio);
+    fast.resize(QSize(width, height));
+    fast.clear();
+    plain.setDevicePixelRatio(ratio);
+    plain.resize(QSize(width, height));
+    plain.clear();
     if (fast.scaleWidth() != plain.scaleWidth() || fast.scaleHeight() != plain.scaleHeight())
         fail("the two canvases do not have the same size");
 
+    RunSettings settings;
+    settings.dilate = flags & 1;
+    settings.movement = flags & 2;
+    FastAndPlain both(fast, plain);
     for (int frame = 0; frame < frames; ++frame) {
         try {
-            computeVertices(figures);
+            drawFrame(figures, settings, both);
         } catch (const RuntimeError &error) {
             // An angle beyond the 32-bit range (NaN and the infinities
             // included) cannot be rounded to a whole degree: the rounding
-            // rules make that an overflow error, never a wrong vertex.
+            // rules make that an overflow error, never a wrong vertex. It
+            // comes before anything of the frame is drawn.
             if (error.number() != ErrorNumber::Overflow)
-                fail("vertex computation raised an error other than overflow");
+                fail("the frame raised an error other than overflow");
             break;
         }
-        if (flags & 1)
-            dilateshrink(figures.figs, figures.rad, figures.raddir, figures.minrad, figures.maxrad);
-        if (flags & 2)
-            movecalc(figures.figs, figures.cx, figures.cy, figures.movedir, figures.rad, fast);
-        drawChords(figures, fast);
-        drawChords(figures, plain);
         if (fast.image() != plain.image())
             fail("the fast drawing set other pixels than the plain one");
     }

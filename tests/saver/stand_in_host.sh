@@ -16,31 +16,14 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   echo "SKIP: Xvfb is not installed (package xvfb), so there is no X server to test under"
   exit 77
 fi
-for tool in xdotool import convert compare xwininfo; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (packages xdotool, imagemagick, x11-utils)"; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-program_pid=
-host_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [ -s "$work/program.log" ] && echo "program's output: $(cat "$work/program.log")"
-  exit 1
-}
-
 source "$(dirname "$0")/../../scripts/xvfb.sh"
-start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+for tool in xdotool import convert compare xwininfo; do
+  command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (packages xdotool, imagemagick, x11-utils)"
+done
+source "$(dirname "$0")/pixels.sh"
+
+xvfb_session
+start_xvfb
 
 # The viewable windows on the screen, one ID a line.
 viewable_windows() {
@@ -49,43 +32,26 @@ viewable_windows() {
   done | sort
 }
 
-# Pixels of one colour in an image, and pixels in none of the given ones,
-# read from the image's histogram.
-count_colour() { # image "r,g,b"
-  convert "$1" -format %c histogram:info: |
-    awk -v colour="($2)" '{ gsub(/ /, "", $2) } $2 == colour { sum += $1 } END { print sum + 0 }'
-}
-count_other_than() { # image "r,g,b"...
-  local image=$1
-  shift
-  convert "$image" -format %c histogram:info: | awk -v colours="$*" '
-    BEGIN { n = split(colours, list, " "); for (i = 1; i <= n; i++) skip["(" list[i] ")"] = 1 }
-    { gsub(/ /, "", $2) } !($2 in skip) { sum += $1 } END { print sum + 0 }'
-}
 shoot() { # window file
   import -window "$1" "$2" 2>/dev/null || fail "could not read the pixels of window $1"
 }
 
+# Starts the stand-in host with a window of the given size; sets host_pid,
+# host_log and host_window.
 start_host() { # width height
-  : >"$work/host.log"
-  "$host_program" "$1" "$2" >"$work/host.log" 2>&1 &
-  host_pid=$!
+  host_log=$work/helper-${#helper_pids[@]}.log
+  start_helper "$host_program" "$1" "$2"
+  host_pid=${helper_pids[-1]}
   for _ in $(seq 50); do
-    grep -q '^window ' "$work/host.log" && break
+    grep -q '^window ' "$host_log" && break
     sleep 0.1
   done
-  host_window=$(awk '/^window / {print $2}' "$work/host.log")
-  [ -n "$host_window" ] || fail "the stand-in host did not come up: $(cat "$work/host.log")"
+  host_window=$(awk '/^window / {print $2}' "$host_log")
+  [ -n "$host_window" ] || fail "the stand-in host did not come up: $(cat "$host_log")"
 }
 stop_host() {
   kill "$host_pid" 2>/dev/null
   wait "$host_pid" 2>/dev/null
-  host_pid=
-}
-
-start_program() { # arguments...
-  "$program" "$@" >"$work/program.log" 2>&1 &
-  program_pid=$!
 }
 
 # Waits until the window shows the surface's colour over a fifth of its area
@@ -98,7 +64,7 @@ wait_for_picture() { # window width height
     [ "${purple:-0}" -gt $(($2 * $3 / 5)) ] && return 0
     sleep 0.1
   done
-  fail "no picture in window $1 within 4 s (surface pixels $purple)"
+  fail "no picture in window $1 within 4 s (surface pixels $purple): $(cat "$work/program.log")"
 }
 
 # The picture changes from one look to the next, and holds figures.
@@ -108,7 +74,7 @@ expect_moving() { # window label
   shoot "$1" "$work/b.png"
   local figures changed
   figures=$(count_other_than "$work/b.png" "64,0,64" "0,0,0")
-  changed=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1)
+  changed=$(changed_pixels "$work/a.png" "$work/b.png")
   echo "$2: figure pixels $figures, pixels changed in 0.3 s $changed"
   [ "${figures:-0}" -gt 20 ] || fail "$2: no figures drawn"
   [ "${changed:-0}" -gt 20 ] || fail "$2: the picture does not move"
@@ -117,23 +83,14 @@ expect_moving() { # window label
 # SIGTERM ends the program within half a second with status 0.
 expect_sigterm_ends() { # label
   kill -TERM "$program_pid"
-  local waited=0
-  while kill -0 "$program_pid" 2>/dev/null && [ $waited -lt 5 ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-  kill -0 "$program_pid" 2>/dev/null && fail "$1: the program did not end within 0.5 s of SIGTERM"
-  wait "$program_pid"
-  local status=$?
-  program_pid=
-  [ "$status" -eq 0 ] || fail "$1: the program ended with status $status after SIGTERM"
+  await_program 0.5 || fail "$1: after SIGTERM the program is $program_status (not ended with 0 within 0.5 s)"
   echo "$1: SIGTERM ended it with status 0"
 }
 
 echo "=== --window-id: a 400x360 host ==="
 start_host 400 360
 before=$(viewable_windows)
-start_program --window-id "$host_window"
+start_program "$program" --window-id "$host_window"
 wait_for_picture "$host_window" 400 360
 after=$(viewable_windows)
 [ "$before" = "$after" ] || fail "the program mapped a window of its own: before '$before', after '$after'"
@@ -151,41 +108,32 @@ convert "$work/resized.png" -crop 320x120+400+360 +repage "$work/corner.png"
 grown=$(count_colour "$work/corner.png" "64,0,64")
 echo "after the resize to 720x480: host's own pixels $black, surface pixels in the new corner $grown"
 [ "$black" -eq 0 ] && [ "$grown" -gt 19200 ] || fail "the picture did not follow the resize of the host's window"
-grep -q '^size 720 480' "$work/host.log" || fail "the host did not see its own resize"
+grep -q '^size 720 480' "$host_log" || fail "the host did not see its own resize"
 expect_moving "$host_window" "--window-id after the resize"
 
 xdotool mousemove --window "$host_window" 40 30 click 1
 xdotool windowfocus "$host_window" key a
 sleep 0.3
-grep -q '^click 40 30' "$work/host.log" || fail "the click on the window did not reach the host: $(cat "$work/host.log")"
-grep -q '^key' "$work/host.log" || fail "the key on the window did not reach the host: $(cat "$work/host.log")"
+grep -q '^click 40 30' "$host_log" || fail "the click on the window did not reach the host: $(cat "$host_log")"
+grep -q '^key' "$host_log" || fail "the key on the window did not reach the host: $(cat "$host_log")"
 echo "the host got its click and its key"
 kill -0 "$program_pid" 2>/dev/null || fail "a click or a key on the host's window ended the program"
 expect_sigterm_ends "--window-id"
 
 echo "=== the host's window goes ==="
-start_program -window-id "$host_window"
+start_program "$program" -window-id "$host_window"
 wait_for_picture "$host_window" 720 480
 kill -USR1 "$host_pid"
-waited=0
-while kill -0 "$program_pid" 2>/dev/null && [ $waited -lt 10 ]; do
-  sleep 0.1
-  waited=$((waited + 1))
-done
-kill -0 "$program_pid" 2>/dev/null && fail "the program did not end within 1 s of its window being destroyed"
-wait "$program_pid"
-status=$?
-program_pid=
-grep -q '^destroyed' "$work/host.log" || fail "the host did not destroy its window"
-[ "$status" -eq 0 ] || fail "the program ended with status $status when its window went"
+await_program 1 || fail "1 s after its window was destroyed, the program is $program_status (not ended with 0)"
+grep -q '^destroyed' "$host_log" || fail "the host did not destroy its window"
 echo "the window destroyed: the program ended by itself with status 0"
 stop_host
 
 echo "=== --root with XSCREENSAVER_WINDOW ==="
-start_host 400 250
+start_host 400 360
 before=$(viewable_windows)
-XSCREENSAVER_WINDOW=$host_window start_program --root --seconds 1
-wait_for_picture "$host_window" 400 250
+XSCREENSAVER_WINDOW=$host_window start_program "$program" --root --seconds 1
+wait_for_picture "$host_window" 400 360
 [ "$before" = "$(viewable_windows)" ] || fail "--root mapped a window of its own"
 expect_moving "$host_window" "--root in XSCREENSAVER_WINDOW"
 # A set lasts a second: the show goes on into the next set.
@@ -198,7 +146,7 @@ echo "=== a 160x90 preview ==="
 # The figures are made for a larger surface shown scaled down, so they fit:
 # most of the preview is the surface, between figures.
 start_host 160 90
-start_program --window-id "$host_window" --seed 2
+start_program "$program" --window-id "$host_window" --seed 2
 wait_for_picture "$host_window" 160 90
 sleep 0.2
 shoot "$host_window" "$work/preview.png"
@@ -226,7 +174,7 @@ expect_sigterm_ends "--root on the root window"
 
 echo "=== --fullscreen: a window of its own, ended by a key or a click ==="
 for ending in key click; do
-  start_program --fullscreen --seconds 2
+  start_program "$program" --fullscreen --seconds 2
   wait_for_picture root 1280 800
   expect_moving root "--fullscreen"
   window=$(xdotool search --onlyvisible --pid "$program_pid" | head -n1)
@@ -236,15 +184,7 @@ for ending in key click; do
   else
     xdotool mousemove 600 400 click 1
   fi
-  for _ in $(seq 10); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$program_pid" 2>/dev/null && fail "--fullscreen did not end within 1 s of a $ending"
-  wait "$program_pid"
-  status=$?
-  program_pid=
-  [ "$status" -eq 0 ] || fail "--fullscreen ended with status $status after a $ending"
+  await_program 1 || fail "1 s after a $ending, --fullscreen is $program_status (not ended with 0)"
   echo "--fullscreen: a $ending ended it with status 0"
 done
 

@@ -31,37 +31,21 @@ if [ -z "${DEDUROVAZ_WESTON_SESSION:-}" ]; then
     exec dbus-run-session -- "$0" "$program" 2> >(grep -v 'Failed to set fd limit' >&2)
 fi
 
-work=$(mktemp -d)
-weston_pid=
-bus_pid=
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
-  [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [ -s "$work/program.log" ] && echo "program's output: $(cat "$work/program.log")"
-  exit 1
-}
+source "$here/../../scripts/xvfb.sh"
+source "$here/pixels.sh"
+xvfb_session
 
 # A private runtime folder for the compositor's socket.
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 socket=dedurovaz-test-$$
-weston --backend=headless-backend.so --use-pixman --width=1280 --height=800 --socket="$socket" --debug \
-  --idle-time=0 >"$work/weston.log" 2>&1 &
-weston_pid=$!
+start_helper weston --backend=headless-backend.so --use-pixman --width=1280 --height=800 --socket="$socket" \
+  --debug --idle-time=0
 for _ in $(seq 50); do
   [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
   sleep 0.1
 done
-[ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start: $(tail -n 20 "$work/weston.log")"
+[ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start: $(tail -n 20 "$work/helper-0.log")"
 export WAYLAND_DISPLAY=$socket
 export QT_QPA_PLATFORM=wayland
 unset DISPLAY
@@ -70,8 +54,7 @@ unset DISPLAY
 # (tests/sanitizer/lsan.supp).
 export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}fast_unwind_on_malloc=0
 
-"$DEDUROVAZ_ATSPI_LAUNCHER" --launch-immediately >"$work/bus.log" 2>&1 &
-bus_pid=$!
+start_helper "$DEDUROVAZ_ATSPI_LAUNCHER" --launch-immediately
 
 # The whole output, as weston-screenshooter writes it into the current folder.
 shoot() { # file
@@ -79,17 +62,6 @@ shoot() { # file
   rm -f "$work/shots"/*.png
   (cd "$work/shots" && weston-screenshooter >/dev/null 2>&1) || fail "weston-screenshooter failed"
   mv "$work/shots"/*.png "$1" 2>/dev/null || fail "weston-screenshooter wrote no picture"
-}
-count_colour() { # image "r,g,b"
-  convert "$1" -alpha off -format %c histogram:info: |
-    awk -v colour="($2)" '{ gsub(/ /, "", $2) } $2 == colour { sum += $1 } END { print sum + 0 }'
-}
-count_other_than() { # image "r,g,b"...
-  local image=$1
-  shift
-  convert "$image" -alpha off -format %c histogram:info: | awk -v colours="$*" '
-    BEGIN { n = split(colours, list, " "); for (i = 1; i <= n; i++) skip["(" list[i] ")"] = 1 }
-    { gsub(/ /, "", $2) } !($2 in skip) { sum += $1 } END { print sum + 0 }'
 }
 # Waits for at least the given number of surface pixels on the output.
 wait_for_surface() { # pixels label
@@ -100,7 +72,7 @@ wait_for_surface() { # pixels label
     [ "$purple" -gt "$1" ] && return 0
     sleep 0.1
   done
-  fail "$2: no surface on the output within 5 s ($purple of its pixels)"
+  fail "$2: no surface on the output within 5 s ($purple of its pixels): $(cat "$work/program.log")"
 }
 # Figures other than the given colours (the window's own), and moving.
 expect_moving() { # label colours...
@@ -113,28 +85,19 @@ expect_moving() { # label colours...
   # Below the compositor's panel and the window's title bar.
   convert "$work/b.png" -crop 1280x700+0+100 +repage "$work/inside.png"
   figures=$(count_other_than "$work/inside.png" "$@")
-  changed=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1)
+  changed=$(changed_pixels "$work/a.png" "$work/b.png")
   echo "$label: figure pixels $figures, pixels changed in 0.3 s $changed"
   [ "${changed:-0}" -gt 200 ] || fail "$label: the picture does not move"
   [ "$figures" -gt 200 ] || fail "$label: no figures drawn"
 }
 expect_sigterm_ends() { # label
   kill -TERM "$program_pid"
-  for _ in $(seq 10); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$program_pid" 2>/dev/null && fail "$1: the program did not end within 1 s of SIGTERM"
-  wait "$program_pid"
-  local status=$?
-  program_pid=
-  [ "$status" -eq 0 ] || fail "$1: the program ended with status $status after SIGTERM"
+  await_program 1 || fail "$1: after SIGTERM the program is $program_status (not ended with 0 within 1 s): $(cat "$work/program.log")"
   echo "$1: SIGTERM ended it with status 0"
 }
 
 echo "=== the design's window on Wayland ==="
-QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$work/program.log" 2>&1 &
-program_pid=$!
+QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_program "$program"
 wait_for_surface 300000 "the window"
 title=$(count_colour "$work/first.png" "255,255,192")
 echo "the window: surface pixels $(count_colour "$work/first.png" "64,0,64"), title pixels $title"
@@ -148,8 +111,7 @@ expect_sigterm_ends "the window"
 grep -i 'warning' "$work/program.log" && fail "Qt warned on Wayland"
 
 echo "=== the full-screen show on Wayland ==="
-"$program" --fullscreen --seed 4 >"$work/program.log" 2>&1 &
-program_pid=$!
+start_program "$program" --fullscreen --seed 4
 wait_for_surface 900000 "the full-screen show"
 expect_moving "the full-screen show" "64,0,64"
 expect_sigterm_ends "the full-screen show"

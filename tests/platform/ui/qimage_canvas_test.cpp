@@ -1,10 +1,12 @@
 #include "platform/ui/qimage_canvas.h"
+#include "platform/ui/plain_canvas.h"
 
 #include "engine/figure_set.h"
 #include "engine/frame_loop.h"
 #include "engine/generation.h"
 #include "engine/motion.h"
 #include "platform/runtime/random_source.h"
+#include "tests/support/fast_and_plain.h"
 
 #include <QImage>
 #include <QPainter>
@@ -517,9 +519,15 @@ TEST(QImageCanvasRatio, LinesFollowTheRuleAtEveryRatio)
             const float x1 = coordinate(x), y1 = coordinate(y), x2 = coordinate(x), y2 = coordinate(y);
             QImageCanvas canvas(kSize, kBack, ratio);
             canvas.line(x1, y1, x2, y2, kInk);
-            ASSERT_EQ(pixelsNotOf(canvas.image(), pixelOf(kBack)),
-                      ruleAtRatio(x1, y1, x2, y2, ratio, canvas.image().size()))
+            const Pixels rule = ruleAtRatio(x1, y1, x2, y2, ratio, canvas.image().size());
+            ASSERT_EQ(pixelsNotOf(canvas.image(), pixelOf(kBack)), rule)
                 << "(" << x1 << ", " << y1 << ") - (" << x2 << ", " << y2 << ")";
+            // The reference the fast drawing is compared with elsewhere
+            // follows the rule too.
+            PlainCanvas plain(kSize, kBack, ratio);
+            plain.line(x1, y1, x2, y2, kInk);
+            ASSERT_EQ(pixelsNotOf(plain.image(), pixelOf(kBack)), rule)
+                << "plainly: (" << x1 << ", " << y1 << ") - (" << x2 << ", " << y2 << ")";
         }
     }
 }
@@ -578,7 +586,7 @@ TEST(QImageCanvasRatio, SlantedLinesStepInDevicePixels)
 // each side; the engine is told the bounded size.
 TEST(QImageCanvasRatio, SizeIsBoundedInDevicePixels)
 {
-    constexpr int kMost = QImageCanvas::kMaxDeviceSide;
+    constexpr int kMost = kMaxDeviceSide;
     struct Case {
         const char *name;
         QSize asked;
@@ -648,12 +656,12 @@ TEST(QImageCanvasRatio, NewRatioScalesThePicture)
     EXPECT_EQ(canvas.image().size(), QSize(20, 10));
 
     // The bound holds at the new ratio: 8192 logical pixels are 4096 at 2.
-    QImageCanvas wide(QSize(QImageCanvas::kMaxDeviceSide, 2), kBack);
+    QImageCanvas wide(QSize(kMaxDeviceSide, 2), kBack);
     wide.setDevicePixelRatio(2.0);
-    EXPECT_EQ(wide.size(), QSize(QImageCanvas::kMaxDeviceSide / 2, 2));
-    EXPECT_EQ(wide.image().size(), QSize(QImageCanvas::kMaxDeviceSide, 4));
+    EXPECT_EQ(wide.size(), QSize(kMaxDeviceSide / 2, 2));
+    EXPECT_EQ(wide.image().size(), QSize(kMaxDeviceSide, 4));
     wide.setDevicePixelRatio(1.0);
-    EXPECT_EQ(wide.size(), QSize(QImageCanvas::kMaxDeviceSide, 2));
+    EXPECT_EQ(wide.size(), QSize(kMaxDeviceSide, 2));
 }
 
 TEST(QImageCanvas, PacksColoursIntoOpaquePixels)
@@ -721,31 +729,6 @@ TEST(QImageCanvas, EmptySurfaceTakesLinesAndGrowsAgain)
     EXPECT_EQ(pixelsNotOf(canvas.image(), pixelOf(kBack)), diagonal);
 }
 
-// Gives every line to two canvases: the one whose pixels are checked and the
-// one that draws them plainly.
-class BothCanvases final : public Canvas {
-public:
-    BothCanvases(QImageCanvas &fast, QImageCanvas &plain) : fast_(fast), plain_(plain) {}
-
-    double scaleWidth() const override { return fast_.scaleWidth(); }
-    double scaleHeight() const override { return fast_.scaleHeight(); }
-    Colour backColor() const override { return fast_.backColor(); }
-    void clear() override
-    {
-        fast_.clear();
-        plain_.clear();
-    }
-    void line(float x1, float y1, float x2, float y2, Colour colour) override
-    {
-        fast_.line(x1, y1, x2, y2, colour);
-        plain_.line(x1, y1, x2, y2, colour);
-    }
-
-private:
-    QImageCanvas &fast_;
-    QImageCanvas &plain_;
-};
-
 enum class Figures {
     W1,         // 30 figures of 13 points, radius 20..90
     W3,         // 30 figures of 30 points, radius 300
@@ -753,12 +736,12 @@ enum class Figures {
     Wild,       // any centres, radii and points, most of them off the surface
 };
 
-std::vector<ManualFigure> manualFigures(Figures kind, QSize size, std::mt19937 &engine)
+std::vector<FigureNumbers> manualFigures(Figures kind, QSize size, std::mt19937 &engine)
 {
     auto in = [&](int low, int high) { return std::uniform_int_distribution<int>(low, std::max(low, high))(engine); };
-    std::vector<ManualFigure> rows;
+    std::vector<FigureNumbers> rows;
     for (int i = 0; i < kMaxFigures; ++i) {
-        ManualFigure row;
+        FigureNumbers row;
         switch (kind) {
         case Figures::W1:
             row.radius = std::int16_t(in(20, 90));
@@ -818,8 +801,8 @@ TEST(QImageCanvasRun, FastDrawingGivesThePlainPixelsFrameByFrame)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QImageCanvas fast(c.size, rgb(64, 0, 64), c.ratio);
-        QImageCanvas plain(c.size, rgb(64, 0, 64), c.ratio, QImageCanvas::Drawing::Plain);
-        BothCanvases both(fast, plain);
+        PlainCanvas plain(c.size, rgb(64, 0, 64), c.ratio);
+        FastAndPlain both(fast, plain);
         auto figures = std::make_unique<FigureSet>();
         fillTables(*figures);
         RunSettings settings;
@@ -834,10 +817,7 @@ TEST(QImageCanvasRun, FastDrawingGivesThePlainPixelsFrameByFrame)
         }
         for (int frame = 1; frame <= c.frames; ++frame) {
             SCOPED_TRACE(frame);
-            computeVertices(*figures);
-            dilateshrink(figures->figs, figures->rad, figures->raddir, figures->minrad, figures->maxrad);
-            movecalc(figures->figs, figures->cx, figures->cy, figures->movedir, figures->rad, both);
-            drawChords(*figures, both);
+            drawFrame(*figures, settings, both);
             ASSERT_EQ(fast.image(), plain.image());
         }
     }
@@ -848,7 +828,7 @@ TEST(QImageCanvasRun, FastDrawingGivesThePlainPixelsFrameByFrame)
 TEST(QImageCanvasRun, MoreColoursThanThePaletteHolds)
 {
     QImageCanvas fast(QSize(300, 40), kBack);
-    QImageCanvas plain(QSize(300, 40), kBack, 1.0, QImageCanvas::Drawing::Plain);
+    PlainCanvas plain(QSize(300, 40), kBack);
     for (int i = 0; i < 600; ++i) {
         const Colour colour = rgb(i % 256, i / 256, 7);
         const float x = float(i % 300), y = float(i % 37);
@@ -871,7 +851,7 @@ TEST(QImageCanvasRun, ImageIsUpToDateWhereItIsRead)
     EXPECT_EQ(canvas.image().pixel(150, 80), pixelOf(kInk));
 
     {
-        QPainter painter(&canvas.image());
+        QPainter painter(&canvas.imageWithin(QRect(0, 0, 100, 50)));
         painter.fillRect(QRect(40, 0, 20, 50), QColor(0, 0, 255));
     }
     canvas.line(0, 20, 99, 20, kInk);
@@ -888,7 +868,7 @@ TEST(QImageCanvasRun, ComposedBandsAreThePicture)
     for (double ratio : {1.0, 2.0}) {
         SCOPED_TRACE(ratio);
         QImageCanvas fast(QSize(200, 100), kBack, ratio);
-        QImageCanvas plain(QSize(200, 100), kBack, ratio, QImageCanvas::Drawing::Plain);
+        PlainCanvas plain(QSize(200, 100), kBack, ratio);
         std::mt19937 engine(3);
         std::uniform_real_distribution<float> x(-20, 220), y(-20, 120);
         auto someLines = [&](int count, Colour colour) {
@@ -898,8 +878,8 @@ TEST(QImageCanvasRun, ComposedBandsAreThePicture)
                 plain.line(x1, y1, x2, y2, colour);
             }
         };
-        auto paint = [&](QImageCanvas &canvas) {
-            QPainter painter(&canvas.imageWithin(QRect(30, 40, 50, 20)));
+        auto paint = [&](QImage &image) {
+            QPainter painter(&image);
             painter.fillRect(QRect(30, 40, 50, 20), QColor(0, 0, 255));
         };
         auto expectSamePicture = [&](const char *when) {
@@ -907,23 +887,25 @@ TEST(QImageCanvasRun, ComposedBandsAreThePicture)
             const QSize device = plain.image().size();
             for (int top = 0; top < device.height(); top += 7) {
                 const QRect band(0, top, device.width(), std::min(7, device.height() - top));
-                const QImage shown = fast.composed(band).copy(QRect(QPoint(0, 0), band.size()));
+                QImage shown(band.size(), QImage::Format_RGB32);
+                shown.setDevicePixelRatio(ratio);
+                fast.compose(band, reinterpret_cast<QRgb *>(shown.bits()), shown.bytesPerLine() / 4);
                 ASSERT_EQ(shown, plain.image().copy(band)) << top;
             }
         };
         expectSamePicture("cleared");
-        paint(fast);
-        paint(plain);
+        paint(fast.imageWithin(QRect(30, 40, 50, 20)));
+        paint(plain.image());
         expectSamePicture("painted on the cleared image");
         someLines(40, kInk);
         expectSamePicture("lines");
-        paint(fast);
-        paint(plain);
+        paint(fast.imageWithin(QRect(30, 40, 50, 20)));
+        paint(plain.image());
         someLines(40, rgb(255, 0, 0));
         someLines(40, kBack);
         expectSamePicture("painted over, more lines");
         // Reading the whole image takes the lines into it.
-        EXPECT_EQ(std::as_const(fast).image(), plain.image());
+        EXPECT_EQ(fast.image(), plain.image());
         someLines(10, rgb(255, 0, 0));
         expectSamePicture("read, more lines");
         fast.clear();

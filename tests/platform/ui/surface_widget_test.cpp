@@ -128,10 +128,10 @@ TEST_F(SurfaceWidgetTest, PaintingShowsTheImage)
 // and the engine is told the bounded size.
 TEST_F(SurfaceWidgetTest, BeyondTheBoundShowsTheBackground)
 {
-    const int bound = QImageCanvas::kMaxDeviceSide / ratio();
+    const int bound = kMaxDeviceSide / ratio();
     surface.resize(bound + 40, 30);
     EXPECT_EQ(surface.canvas().scaleWidth(), bound);
-    EXPECT_EQ(surface.image().size(), QSize(QImageCanvas::kMaxDeviceSide, 30 * ratio()));
+    EXPECT_EQ(surface.image().size(), QSize(kMaxDeviceSide, 30 * ratio()));
     surface.canvas().line(0, 10, bound + 40, 10, rgb(10, 200, 30));
     surface.present(QRegion(0, 0, bound + 40, 30));
     const QImage shown = surface.grab(QRect(bound - 20, 0, 60, 30)).toImage();

@@ -1,0 +1,145 @@
+#include "platform/ui/palette_plane.h"
+
+#include "platform/ui/surface_image.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <utility>
+
+namespace dedurovaz {
+
+namespace {
+
+// The pixels of a row that settle() looks at together.
+constexpr int kSettleBlock = 32;
+
+} // namespace
+
+void PalettePlane::reset(int width, int height, QRgb background)
+{
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    plane_.assign(std::size_t(width_) * std::size_t(height_), 0);
+    plane_.shrink_to_fit();
+    unsettled_ = QRect();
+    clear(background);
+}
+
+void PalettePlane::clear(QRgb background)
+{
+    if (!unsettled_.isEmpty())
+        std::fill(plane_.begin(), plane_.end(), std::uint8_t(0));
+    unsettled_ = QRect();
+    palette_[0] = background;
+    paletteSize_ = 1;
+    recentIndices_ = {};
+}
+
+std::uint8_t PalettePlane::newIndex(Colour colour)
+{
+    if (recentIndices_[1] != 0 && recentColours_[1] == colour) {
+        std::swap(recentColours_[0], recentColours_[1]);
+        std::swap(recentIndices_[0], recentIndices_[1]);
+        return recentIndices_[0];
+    }
+    const QRgb pixel = pixelOf(colour);
+    int index = 1;
+    while (index < paletteSize_ && palette_[index] != pixel)
+        ++index;
+    if (index == paletteSize_) {
+        if (paletteSize_ == int(palette_.size()))
+            return 0;
+        palette_[index] = pixel;
+        ++paletteSize_;
+    }
+    // The older of the two recent colours gives way.
+    recentColours_[1] = recentColours_[0];
+    recentIndices_[1] = recentIndices_[0];
+    recentColours_[0] = colour;
+    recentIndices_[0] = std::uint8_t(index);
+    return std::uint8_t(index);
+}
+
+QRect PalettePlane::settle(const QRect &device, QImage &image)
+{
+    const QRect area = device.intersected(unsettled_);
+    if (area.isEmpty())
+        return QRect();
+    assert(image.width() == width_ && image.height() == height_ && "the image is the plane's size");
+    auto *bits = reinterpret_cast<QRgb *>(image.bits());
+    const std::ptrdiff_t stride = image.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
+    const int right = area.right() + 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        std::uint8_t *indices = plane_.data() + std::ptrdiff_t(y) * width_;
+        QRgb *row = bits + std::ptrdiff_t(y) * stride;
+        // A block at a time: most blocks of the surface have no index set,
+        // and the pixels of the others are taken without a branch each.
+        for (int x = area.left(); x < right; x += kSettleBlock) {
+            const int count = std::min(kSettleBlock, right - x);
+            std::uint64_t any = 0;
+            for (int k = 0; k + 8 <= count; k += 8) {
+                std::uint64_t eight = 0;
+                std::memcpy(&eight, indices + x + k, sizeof eight);
+                any |= eight;
+            }
+            for (int k = count & ~7; k < count; ++k)
+                any |= indices[x + k];
+            if (any == 0)
+                continue;
+            for (int k = 0; k < count; ++k) {
+                const std::uint8_t index = indices[x + k];
+                const QRgb pixel = palette_[index];
+                row[x + k] = index != 0 ? pixel : row[x + k];
+            }
+            std::memset(indices + x, 0, std::size_t(count));
+        }
+    }
+    if (area == unsettled_) {
+        // Nothing is set any more, so every entry but the background is free.
+        unsettled_ = QRect();
+        paletteSize_ = 1;
+        recentIndices_ = {};
+    }
+    return area;
+}
+
+void PalettePlane::compose(const QRect &device, const QImage &image, const QRect &written, QRgb *out,
+                           std::ptrdiff_t outStride) const
+{
+    const QRect area = device.intersected(QRect(0, 0, width_, height_));
+    if (area.isEmpty())
+        return;
+    const auto *bits = reinterpret_cast<const QRgb *>(image.constBits());
+    const std::ptrdiff_t stride = image.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
+    const int count = area.width();
+    const QRect planeArea = area.intersected(unsettled_);
+    const QRect writtenArea = area.intersected(written);
+    const QRgb background = palette_[0];
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        QRgb *row = out + std::ptrdiff_t(y - area.top()) * outStride;
+        const QRgb *base = bits + std::ptrdiff_t(y) * stride + area.left();
+        const bool fromPlane = y >= planeArea.top() && y <= planeArea.bottom();
+        const bool fromImage = y >= writtenArea.top() && y <= writtenArea.bottom();
+        if (!fromPlane) {
+            if (fromImage)
+                std::memcpy(row, base, std::size_t(count) * sizeof(QRgb));
+            else
+                std::fill(row, row + count, background);
+            continue;
+        }
+        const std::uint8_t *indices = plane_.data() + std::ptrdiff_t(y) * width_ + area.left();
+        if (!fromImage) {
+            // The image holds the background here, palette_[0].
+            for (int x = 0; x < count; ++x)
+                row[x] = palette_[indices[x]];
+            continue;
+        }
+        for (int x = 0; x < count; ++x) {
+            const std::uint8_t index = indices[x];
+            row[x] = index != 0 ? palette_[index] : base[x];
+        }
+    }
+}
+
+} // namespace dedurovaz

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/runtime/colour.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace dedurovaz {
+
+// A plane of one byte a device pixel that lines are drawn into in place of
+// the 32-bit image: each byte is an index into a palette of the colours in
+// use (a run uses a few dozen), a quarter of the memory the lines'
+// scattered writes must reach. Index 0 is unset: the pixel is as the image
+// below holds it. Palette entry 0 is the background colour, which the image
+// is known to hold outside an area the caller keeps (what was written into
+// it since it was last filled).
+//
+// The plane keeps the rectangle its set indices lie within. settle() moves
+// them into the image and unsets them; compose() gives the picture, plane
+// over image, as 32-bit pixels without changing either. The palette holds
+// 255 colours at a time: once the plane is settled whole, its entries are
+// free again.
+class PalettePlane {
+public:
+    // An unset plane of width x height, its palette holding only the
+    // background colour.
+    void reset(int width, int height, QRgb background);
+    // Unsets every index and starts the palette again from the background.
+    void clear(QRgb background);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    QRgb background() const { return palette_[0]; }
+
+    // The index of a colour, entered in the palette if new; 0 when every
+    // index is taken, which settling the whole plane frees.
+    std::uint8_t index(Colour colour)
+    {
+        if (recentIndices_[0] != 0 && recentColours_[0] == colour)
+            return recentIndices_[0];
+        return newIndex(colour);
+    }
+
+    // The plane's bytes, row by row, width() to a row, for the line loops;
+    // touched() tells the plane where they set indices.
+    std::uint8_t *bits() { return plane_.data(); }
+    const std::uint8_t *bits() const { return plane_.data(); }
+    void touched(const QRect &device) { unsettled_ |= device; }
+    // Where set indices may lie.
+    QRect unsettled() const { return unsettled_; }
+
+    // Moves the set indices within the device rectangle into the image (of
+    // the plane's size) and unsets them. Returns the part of the rectangle
+    // where the image may have changed.
+    QRect settle(const QRect &device, QImage &image);
+
+    // The picture over a device rectangle within the plane, written to out
+    // from its top left, stride pixels from one row to the next: the palette's colour where
+    // an index is set, otherwise the image's pixel within written and the
+    // background outside it.
+    void compose(const QRect &device, const QImage &image, const QRect &written, QRgb *out,
+                 std::ptrdiff_t stride) const;
+
+private:
+    std::uint8_t newIndex(Colour colour);
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint8_t> plane_;
+    QRect unsettled_;
+    // Entries 1 .. paletteSize_ - 1 are in use.
+    std::array<QRgb, 256> palette_{};
+    int paletteSize_ = 1;
+    // The last two colours looked up: a frame alternates the background
+    // and one figure's colour.
+    std::array<Colour, 2> recentColours_{};
+    std::array<std::uint8_t, 2> recentIndices_{};
+};
+
+} // namespace dedurovaz
