@@ -1,8 +1,8 @@
 #include "app/command_line.h"
 
 #include <cstdio>
-#include <limits>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -114,11 +114,13 @@ std::optional<std::uint32_t> windowIdOf(const QString &text)
         if (digits.isEmpty() || digits.size() > 8)
             return std::nullopt;
         for (const QChar c : digits) {
-            if (!c.isDigit() && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
+            const char16_t unit = c.toLower().unicode();
+            if (!(unit >= u'0' && unit <= u'9') && !(unit >= u'a' && unit <= u'f'))
                 return std::nullopt;
         }
-        const std::uint32_t value = digits.toUInt(nullptr, 16);
-        return value == 0 ? std::nullopt : std::optional<std::uint32_t>(value);
+        bool ok = false;
+        const std::uint32_t value = digits.toUInt(&ok, 16);
+        return ok && value != 0 ? std::optional<std::uint32_t>(value) : std::nullopt;
     }
     const std::optional<std::uint64_t> value = wholeNumber(text, 1, kHighest);
     return value ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*value)) : std::nullopt;
@@ -139,11 +141,11 @@ Refusal usageError(const QString &text)
 std::optional<Refusal> readShowOptions(const QCommandLineParser &parser, const ShowOptions &options,
                                        const DisplayEnvironment &environment, ProgramStart &start)
 {
+    if (parser.isSet(options.fullScreen) && (parser.isSet(options.windowId) || parser.isSet(options.root)))
+        return usageError(QStringLiteral("--fullscreen goes without --window-id and --root"));
     // A saver's settings dialog adds --window-id for its preview to the
     // command the saver runs, which already holds --root: the window named
     // wins.
-    if (parser.isSet(options.fullScreen) && (parser.isSet(options.windowId) || parser.isSet(options.root)))
-        return usageError(QStringLiteral("--fullscreen goes without --window-id and --root"));
     if (parser.isSet(options.windowId)) {
         const QString text = parser.value(options.windowId);
         const std::optional<std::uint32_t> id = windowIdOf(text);
@@ -169,6 +171,17 @@ std::optional<Refusal> readShowOptions(const QCommandLineParser &parser, const S
         start.mode = StartMode::FullScreen;
     }
 
+    if (start.mode == StartMode::Window) {
+        for (const QCommandLineOption *option : {&options.seconds, &options.figures, &options.noRotation,
+                                                 &options.noMovement, &options.noDilate, &options.seed}) {
+            if (parser.isSet(*option)) {
+                return usageError(QStringLiteral("--%1 is for the show: give it with --root, --window-id or "
+                                                 "--fullscreen")
+                                      .arg(option->names().constFirst()));
+            }
+        }
+    }
+
     struct Number {
         const QCommandLineOption &option;
         std::uint64_t low;
@@ -185,10 +198,6 @@ std::optional<Refusal> readShowOptions(const QCommandLineParser &parser, const S
         if (!parser.isSet(number.option))
             continue;
         const QString name = number.option.names().constFirst();
-        if (start.mode == StartMode::Window) {
-            return usageError(
-                QStringLiteral("--%1 is for the show: give it with --root, --window-id or --fullscreen").arg(name));
-        }
         const QString text = parser.value(number.option);
         const std::optional<std::uint64_t> value = wholeNumber(text, number.low, number.high);
         if (!value) {
@@ -197,12 +206,6 @@ std::optional<Refusal> readShowOptions(const QCommandLineParser &parser, const S
                     number.high).arg(text));
         }
         values[index] = *value;
-    }
-    for (const QCommandLineOption *flag : {&options.noRotation, &options.noMovement, &options.noDilate}) {
-        if (parser.isSet(*flag) && start.mode == StartMode::Window) {
-            return usageError(QStringLiteral("--%1 is for the show: give it with --root, --window-id or --fullscreen")
-                                  .arg(flag->names().constFirst()));
-        }
     }
 
     ShowRequest &show = start.show;

@@ -67,6 +67,8 @@ TEST(CommandLineTest, Answers)
          kUsageStatus, nullptr, "0xffffffff"},
         {"--window-id 0x alone", {"dedurovaz", "--window-id", "0x"}, kX11, Action::Exit, kUsageStatus, nullptr,
          "not '0x'"},
+        {"--window-id in other digits", {"dedurovaz", "--window-id", "0x\u0661\u0662"}, kX11, Action::Exit,
+         kUsageStatus, nullptr, "--window-id takes"},
         {"--window-id with a sign", {"dedurovaz", "--window-id", "+12"}, kX11, Action::Exit, kUsageStatus, nullptr,
          "not '+12'"},
         {"--seconds 0", {"dedurovaz", "--root", "--seconds", "0"}, kX11, Action::Exit, kUsageStatus, nullptr,
