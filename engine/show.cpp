@@ -30,7 +30,6 @@ private:
 
 ShowResult runShow(const ShowRequest &request, const RunServices &services, ShowHost &host)
 {
-    const auto figures = std::make_unique<FigureSet>();
     SetUpHost setUpHost(host);
     RunRequest set;
     set.settings = request.settings;
@@ -43,7 +42,9 @@ ShowResult runShow(const ShowRequest &request, const RunServices &services, Show
     host.processEvents();
     while (!host.ended()) {
         set.seed = firstSeed + static_cast<std::uint64_t>(result.sets);
-        *figures = FigureSet{};
+        // Every set starts from a zeroed figure set, as every run does; some
+        // tens of kilobytes, kept off the stack.
+        const auto figures = std::make_unique<FigureSet>();
         setUp(*figures, set, services, setUpHost);
         ++result.sets;
         const SteadyTime setEnd = services.steadyClock.now() + setLength;
