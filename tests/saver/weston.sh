@@ -99,9 +99,16 @@ expect_sigterm_ends() { # label
 echo "=== the design's window on Wayland ==="
 QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_program "$program"
 wait_for_surface 300000 "the window"
-title=$(count_colour "$work/first.png" "255,255,192")
+# The title line follows the first frame of the bare surface.
+title=0
+for _ in $(seq 50); do
+  title=$(count_colour "$work/first.png" "255,255,192")
+  [ "$title" -gt 100 ] && break
+  sleep 0.1
+  shoot "$work/first.png"
+done
 echo "the window: surface pixels $(count_colour "$work/first.png" "64,0,64"), title pixels $title"
-[ "$title" -gt 100 ] || fail "the window shows no pale yellow title line"
+[ "$title" -gt 100 ] || fail "the window shows no pale yellow title line within 5 s"
 "$DEDUROVAZ_ATSPI_PYTHON" "$here/press_start.py" || fail "could not press the start button"
 sleep 0.5
 # During a run the moving figures are all that changes; the window's
