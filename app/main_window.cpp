@@ -2,11 +2,13 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QWindow>
 
 #include "app/figure_file_chooser.h"
 #include "app/first_paint.h"
@@ -19,7 +21,9 @@
 #include "engine/entry_rules.h"
 #include "engine/run.h"
 #include "platform/runtime/random_source.h"
+#include "platform/ui/hidden_controls.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/surface_image.h"
 
 namespace dedurovaz {
 
@@ -50,8 +54,12 @@ MainWindow::MainWindow(MessageService &messages, TimeServices time, QWidget *par
     // Its description says what the surface shows: the title line here,
     // the figures while a run goes on and after it.
     surface_->setAccessibleName(QStringLiteral("Drawing"));
+    // Hidden controls take no input from anywhere: neither during a run
+    // nor, like the table in Automatic, with the panel.
+    new HiddenControls(*this);
 
     // The client area the layout was made for; the load maximises the window.
+    boundSize();
     resize(kDesignWidth, kDesignHeight);
     surface_->setGeometry(rect());
 }
@@ -111,12 +119,20 @@ bool MainWindow::focusNextPrevChild(bool next)
 
 void MainWindow::load()
 {
-    // Without a window manager a request to maximise does nothing, so the
-    // window is first given the screen's available area; a window manager
-    // then maximises it as usual.
-    if (const QScreen *screen = this->screen())
-        setGeometry(screen->availableGeometry());
-    showMaximized();
+    placeOnScreen();
+    // Asked for the keyboard: without a window manager nothing else gives
+    // it to the window, and keys would do nothing until a first click.
+    activateWindow();
+    connect(windowHandle(), &QWindow::screenChanged, this, &MainWindow::boundSize);
+    const auto followScreen = [this](QScreen *screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this, &MainWindow::screenChanged);
+    };
+    for (QScreen *screen : QGuiApplication::screens())
+        followScreen(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, followScreen](QScreen *screen) {
+        followScreen(screen);
+        screenChanged();
+    });
     // The first frame shows the bare surface: it needs no font, and finding
     // and loading fonts is most of the start-up. The title line and the
     // controls follow at once.
@@ -127,6 +143,39 @@ void MainWindow::load()
     if (focusWidget() == nullptr)
         focusRing_->step(true);
     panel_->entry().limitScrollBar();
+}
+
+void MainWindow::placeOnScreen()
+{
+    // Without a window manager a request to maximise does nothing, so the
+    // window is first given the screen's available area; a window manager
+    // then maximises it as usual. With no active monitor that area is
+    // empty, and a window of no size is never shown: the window keeps the
+    // layout's size until a screen comes.
+    QScreen *screen = this->screen();
+    if (screen == nullptr || screen->availableGeometry().isEmpty())
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
+    onScreen_ = !available.isEmpty();
+    if (onScreen_)
+        setGeometry(available);
+    boundSize();
+    showMaximized();
+}
+
+void MainWindow::screenChanged()
+{
+    if (!onScreen_)
+        placeOnScreen();
+}
+
+void MainWindow::boundSize()
+{
+    // The window is bounded where its surface is: a larger one would only
+    // hold more of the window system's memory for pixels that are never
+    // drawn.
+    const int most = largestLogicalSide(devicePixelRatioF());
+    setMaximumSize(most, most);
 }
 
 std::vector<QWidget *> MainWindow::settingsPanel() const
@@ -146,6 +195,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
+    // Without a window manager nothing holds a resize from outside to the
+    // bound: the window goes back within it.
+    const QSize bounded = event->size().boundedTo(maximumSize());
+    if (bounded != event->size()) {
+        resize(bounded);
+        return;
+    }
     surface_->setGeometry(QRect(QPoint(0, 0), event->size()));
     QWidget::resizeEvent(event);
 }

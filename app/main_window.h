@@ -59,6 +59,13 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // Maximised on the screen's available area, or, while there is no
+    // active monitor, at the layout's size until a screen comes.
+    void placeOnScreen();
+    void screenChanged();
+    // Holds the window to the surface's bound at the screen's ratio.
+    void boundSize();
+
     // Makes the settings panel, the manual table and the file chooser, and
     // connects their handlers, after the window's first frame.
     void buildControls();
@@ -94,6 +101,8 @@ private:
     // the handler that is running returns.
     bool closed_ = false;
     long framesOfLastRun_ = 0;
+    // False while the window waits for a screen with room on it.
+    bool onScreen_ = false;
 };
 
 } // namespace dedurovaz

@@ -95,7 +95,7 @@ wm_class=$(xprop -id "$window" -notype WM_CLASS)
 echo "$wm_class"
 startup_class=$(sed -n 's/^StartupWMClass=//p' "/usr/share/applications/$id.desktop")
 echo "$wm_class" | grep -q "\"$startup_class\"" || fail "WM_CLASS does not hold StartupWMClass $startup_class"
-python3 tests/smoke/close_window.py "$window"
+python3 tests/smoke/window_request.py close "$window"
 await_program 5 || fail "the program did not end with status 0 when its window was closed: $program_status"
 
 echo "--- removing the package"

@@ -28,7 +28,6 @@ sleep 1
 # Twelve figures, by the access keys of the count box's label, the run-time
 # box's label and the start button. The run lasts long enough for both
 # pictures.
-xdotool windowfocus --sync "$window"
 xdotool key alt+f ctrl+a
 xdotool type 12
 xdotool key alt+r ctrl+a

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick x11-utils x11-apps fonts-dejavu-core python3
   dbus at-spi2-core python3-pyatspi
+  openbox x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy
   xscreensaver procps weston qt6-wayland
 )
 

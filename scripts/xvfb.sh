@@ -21,6 +21,9 @@
 #                       the program to end and
 #                       sets program_status to its exit status, or to
 #                       "running"; true only when it ended with status 0.
+#   count_colour X Y WIDTH HEIGHT R,G,B
+#                       prints how many pixels of that part of the screen
+#                       have that colour.
 #   fail MESSAGE        says FAIL and exits with status 1.
 
 fail() {
@@ -100,4 +103,10 @@ await_program() {
   wait "$program_pid" || program_status=$?
   program_pid=
   [ "$program_status" -eq 0 ]
+}
+
+count_colour() {
+  import -window root -crop "$3x$4+$1+$2" +repage "$work/part.png" || return 1
+  convert "$work/part.png" -fill black +opaque "rgb($5)" -fill white -opaque "rgb($5)" \
+    -format '%[fx:mean*w*h]' info: | cut -d. -f1
 }

@@ -1,16 +1,17 @@
 # Sourced by the show's tests: counts of pixels in a screenshot, read from
 # its histogram, and the pixels two screenshots differ in.
 #
-#   count_colour IMAGE R,G,B            pixels of that colour
-#   count_other_than IMAGE R,G,B...     pixels in none of those colours
+#   pixels_of_colour IMAGE R,G,B        pixels of that colour
+#   pixels_of_other_colours IMAGE R,G,B...
+#                                       pixels in none of those colours
 #   changed_pixels IMAGE IMAGE          pixels that differ
 
-count_colour() {
+pixels_of_colour() {
   convert "$1" -alpha off -format %c histogram:info: |
     awk -v colour="($2)" '{ gsub(/ /, "", $2) } $2 == colour { sum += $1 } END { print sum + 0 }'
 }
 
-count_other_than() {
+pixels_of_other_colours() {
   local image=$1
   shift
   convert "$image" -alpha off -format %c histogram:info: | awk -v colours="$*" '

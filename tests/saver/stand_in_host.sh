@@ -60,7 +60,7 @@ wait_for_picture() { # window width height
   local purple=0
   for _ in $(seq 40); do
     shoot "$1" "$work/first.png"
-    purple=$(count_colour "$work/first.png" "64,0,64")
+    purple=$(pixels_of_colour "$work/first.png" "64,0,64")
     [ "${purple:-0}" -gt $(($2 * $3 / 5)) ] && return 0
     sleep 0.1
   done
@@ -73,7 +73,7 @@ expect_moving() { # window label
   sleep 0.3
   shoot "$1" "$work/b.png"
   local figures changed
-  figures=$(count_other_than "$work/b.png" "64,0,64" "0,0,0")
+  figures=$(pixels_of_other_colours "$work/b.png" "64,0,64" "0,0,0")
   changed=$(changed_pixels "$work/a.png" "$work/b.png")
   echo "$2: figure pixels $figures, pixels changed in 0.3 s $changed"
   [ "${figures:-0}" -gt 20 ] || fail "$2: no figures drawn"
@@ -96,16 +96,16 @@ after=$(viewable_windows)
 [ "$before" = "$after" ] || fail "the program mapped a window of its own: before '$before', after '$after'"
 sleep 0.2
 shoot "$host_window" "$work/drawn.png"
-black=$(count_colour "$work/drawn.png" "0,0,0")
+black=$(pixels_of_colour "$work/drawn.png" "0,0,0")
 [ "$black" -eq 0 ] || fail "$black pixels of the host's window are not drawn"
 expect_moving "$host_window" "--window-id"
 
 xdotool windowsize "$host_window" 720 480
 sleep 0.3
 shoot "$host_window" "$work/resized.png"
-black=$(count_colour "$work/resized.png" "0,0,0")
+black=$(pixels_of_colour "$work/resized.png" "0,0,0")
 convert "$work/resized.png" -crop 320x120+400+360 +repage "$work/corner.png"
-grown=$(count_colour "$work/corner.png" "64,0,64")
+grown=$(pixels_of_colour "$work/corner.png" "64,0,64")
 echo "after the resize to 720x480: host's own pixels $black, surface pixels in the new corner $grown"
 [ "$black" -eq 0 ] && [ "$grown" -gt 19200 ] || fail "the picture did not follow the resize of the host's window"
 grep -q '^size 720 480' "$host_log" || fail "the host did not see its own resize"
@@ -150,14 +150,14 @@ start_program "$program" --window-id "$host_window" --seed 2
 wait_for_picture "$host_window" 160 90
 sleep 0.2
 shoot "$host_window" "$work/preview.png"
-surface=$(count_colour "$work/preview.png" "64,0,64")
+surface=$(pixels_of_colour "$work/preview.png" "64,0,64")
 echo "160x90: surface pixels $surface of 14400"
 [ "$surface" -gt 8640 ] || fail "the figures crowd the preview: only $surface of its 14400 pixels show the surface"
 expect_moving "$host_window" "160x90"
 xdotool windowsize "$host_window" 320 180
 sleep 0.3
 shoot "$host_window" "$work/resized.png"
-black=$(count_colour "$work/resized.png" "0,0,0")
+black=$(pixels_of_colour "$work/resized.png" "0,0,0")
 [ "$black" -eq 0 ] || fail "the preview's resize to 320x180 left $black pixels undrawn"
 expect_moving "$host_window" "the preview at 320x180"
 expect_sigterm_ends "160x90"

@@ -68,7 +68,7 @@ wait_for_surface() { # pixels label
   local purple=0
   for _ in $(seq 50); do
     shoot "$work/first.png"
-    purple=$(count_colour "$work/first.png" "64,0,64")
+    purple=$(pixels_of_colour "$work/first.png" "64,0,64")
     [ "$purple" -gt "$1" ] && return 0
     sleep 0.1
   done
@@ -84,7 +84,7 @@ expect_moving() { # label colours...
   local figures changed
   # Below the compositor's panel and the window's title bar.
   convert "$work/b.png" -crop 1280x700+0+100 +repage "$work/inside.png"
-  figures=$(count_other_than "$work/inside.png" "$@")
+  figures=$(pixels_of_other_colours "$work/inside.png" "$@")
   changed=$(changed_pixels "$work/a.png" "$work/b.png")
   echo "$label: figure pixels $figures, pixels changed in 0.3 s $changed"
   [ "${changed:-0}" -gt 200 ] || fail "$label: the picture does not move"
@@ -102,12 +102,12 @@ wait_for_surface 300000 "the window"
 # The title line follows the first frame of the bare surface.
 title=0
 for _ in $(seq 50); do
-  title=$(count_colour "$work/first.png" "255,255,192")
+  title=$(pixels_of_colour "$work/first.png" "255,255,192")
   [ "$title" -gt 100 ] && break
   sleep 0.1
   shoot "$work/first.png"
 done
-echo "the window: surface pixels $(count_colour "$work/first.png" "64,0,64"), title pixels $title"
+echo "the window: surface pixels $(pixels_of_colour "$work/first.png" "64,0,64"), title pixels $title"
 [ "$title" -gt 100 ] || fail "the window shows no pale yellow title line within 5 s"
 "$DEDUROVAZ_ATSPI_PYTHON" "$here/press_start.py" || fail "could not press the start button"
 sleep 0.5

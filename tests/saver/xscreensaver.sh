@@ -87,14 +87,14 @@ echo "activated: the daemon runs the program as pid $pid"
 shown=0
 for _ in $(seq 30); do
   import -window root "$work/a.png" 2>/dev/null
-  shown=$(count_colour "$work/a.png" "64,0,64")
+  shown=$(pixels_of_colour "$work/a.png" "64,0,64")
   [ "$shown" -gt 500000 ] && break
   sleep 0.1
 done
 [ "$shown" -gt 500000 ] || daemon_fail "the screen does not show the program's surface ($shown pixels of it)"
 sleep 0.3
 import -window root "$work/b.png" 2>/dev/null
-figures=$(count_other_than "$work/b.png" "64,0,64")
+figures=$(pixels_of_other_colours "$work/b.png" "64,0,64")
 changed=$(changed_pixels "$work/a.png" "$work/b.png")
 echo "on the screen: surface pixels $shown, figure pixels $figures, pixels changed in 0.3 s $changed"
 [ "$figures" -gt 1000 ] || fail "no figures on the screen"

@@ -25,13 +25,6 @@ start_program "$program"
 find_window
 sleep 1
 
-# Counts the pixels of one colour in a part of the screen.
-count_colour() { # x y width height "r,g,b"
-  import -window root -crop "$3x$4+$1+$2" +repage "$work/part.png" || return 1
-  convert "$work/part.png" -fill black +opaque "rgb($5)" -fill white -opaque "rgb($5)" \
-    -format '%[fx:mean*w*h]' info: | cut -d. -f1
-}
-
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT on display $DISPLAY"
 [ "$WIDTH" -ge 1200 ] && [ "$HEIGHT" -ge 700 ] || fail "the window is not maximised: ${WIDTH}x$HEIGHT"
@@ -54,7 +47,6 @@ echo "title pixels $title, surface pixels $surface, start button pixels $start_b
 [ "${start_button:-0}" -gt 1000 ] || fail "no start button in its colour"
 
 # "Click to start" by its access key, through the X server.
-xdotool windowfocus --sync "$window"
 xdotool key alt+c
 sleep 1
 
@@ -71,7 +63,7 @@ echo "figure pixels $others"
 # The close box in the first half of the run (the run time is 5 s): the
 # program must end within about a frame, not at half time.
 if command -v python3 >/dev/null 2>&1; then
-  python3 "$(dirname "$0")/close_window.py" "$window" || fail "could not send the close request"
+  python3 "$(dirname "$0")/window_request.py" close "$window" || fail "could not send the close request"
   await_program 1 ||
     fail "the program did not end with status 0 within 1 s of the close request in the first half of a run: $program_status"
   echo "closed during the run: the program ended"
@@ -83,7 +75,6 @@ fi
 start_program "$program"
 find_window
 sleep 0.5
-xdotool windowfocus --sync "$window"
 xdotool key alt+c
 sleep 0.5
 kill -TERM "$program_pid"
