@@ -1,9 +1,13 @@
-// Starts Dedurovaz: one window, shown maximised, until it is closed.
+// Starts Dedurovaz: one window, shown maximised, until it is closed; or a
+// show for as long as its host wants it.
+#include <optional>
+
 #include <QApplication>
 
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/runtime_directory.h"
+#include "app/show_start.h"
 #include "files/figure_file.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/directory_entries.h"
@@ -29,11 +33,17 @@ void catchSignalsFirst(int, char **, char **)
 int main(int argc, char **argv)
 {
     using dedurovaz::TerminationSignals;
-    if (const std::optional<int> status = dedurovaz::prepareStart(argc, argv))
+    dedurovaz::ProgramStart start;
+    if (const std::optional<int> status = dedurovaz::prepareStart(argc, argv, start))
         return *status;
-    // Forked while the program has one thread, before Qt starts any.
-    const dedurovaz::ReadingProcessScope reading({{dedurovaz::ReadingJob::FigureFile, &dedurovaz::figureFileJob},
-                                                  {dedurovaz::ReadingJob::Directory, &dedurovaz::directoryEntriesJob}});
+    const bool window = start.mode == dedurovaz::StartMode::Window;
+    // Only the window reads figure files and folders. Forked while the
+    // program has one thread, before Qt starts any.
+    std::optional<dedurovaz::ReadingProcessScope> reading;
+    if (window)
+        reading.emplace(std::vector<std::pair<dedurovaz::ReadingJob, dedurovaz::ReadingProcess::Job>>{
+            {dedurovaz::ReadingJob::FigureFile, &dedurovaz::figureFileJob},
+            {dedurovaz::ReadingJob::Directory, &dedurovaz::directoryEntriesJob}});
     const dedurovaz::PrivateRuntimeDirectory runtimeDirectory;
     // A signal before the window is shown and painted would find nothing
     // to close: each of these steps ends the program itself when one came.
@@ -41,16 +51,18 @@ int main(int argc, char **argv)
         return 0;
     QApplication application(argc, argv);
     dedurovaz::finishStart(application);
-    dedurovaz::MessageBoxService messages;
     dedurovaz::SystemClock clock;
     dedurovaz::SystemSteadyClock steadyClock;
     dedurovaz::SystemSleeper sleeper;
-    dedurovaz::MainWindow window(messages, {clock, steadyClock, sleeper});
-    messages.setParent(&window);
+    if (!window)
+        return dedurovaz::startShow(start, {clock, steadyClock, sleeper});
+    dedurovaz::MessageBoxService messages;
+    dedurovaz::MainWindow mainWindow(messages, {clock, steadyClock, sleeper});
+    messages.setParent(&mainWindow);
     dedurovaz::SignalCloser closeOnSignal;
     if (TerminationSignals::requested())
         return 0;
-    window.load();
+    mainWindow.load();
     if (TerminationSignals::requested())
         return 0;
     return QApplication::exec();

@@ -44,6 +44,7 @@ expected=(
   share/doc/dedurovaz/copyright
   share/doc/dedurovaz/changelog.gz
   share/dedurovaz/examples/pentagon_and_triangle.txt
+  share/xscreensaver/config/dedurovaz.xml
 )
 # The icon sizes the build makes, from its cache.
 icon_sizes=$(sed -n 's/^DEDUROVAZ_ICON_SIZES:INTERNAL=//p' "$build_dir/CMakeCache.txt" | tr ';' ' ')

@@ -17,7 +17,8 @@
 #   find_window         waits up to 20 s for the program's window and sets
 #                       window to its id; fails when none shows.
 #   await_program SECONDS
-#                       waits at most that long for the program to end and
+#                       waits at most that long (tenths allowed: 0.5) for
+#                       the program to end and
 #                       sets program_status to its exit status, or to
 #                       "running"; true only when it ended with status 0.
 #   count_colour X Y WIDTH HEIGHT R,G,B
@@ -88,7 +89,8 @@ find_window() {
 }
 
 await_program() {
-  local tenths=$(($1 * 10))
+  local tenths
+  tenths=$(awk -v seconds="$1" 'BEGIN { printf "%d", seconds * 10 + 0.5 }')
   for _ in $(seq "$tenths"); do
     kill -0 "$program_pid" 2>/dev/null || break
     sleep 0.1

@@ -39,6 +39,7 @@ SignalCloser::~SignalCloser()
 void SignalCloser::signalled()
 {
     TerminationSignals::drainWakeUps();
+    emit received();
     QApplication::closeAllWindows();
 }
 

@@ -16,7 +16,8 @@ namespace dedurovaz {
 // signals before (from its first instruction), the closer takes the
 // signals that came meanwhile and leaves the handlers in place when it
 // goes, so that a signal during the exit is still only noted; otherwise it
-// installs them and puts the defaults back.
+// installs them and puts the defaults back. received() is emitted first, for
+// a program that has no window to close (a show in a foreign window).
 class SignalCloser : public QObject {
     Q_OBJECT
 
@@ -29,6 +30,9 @@ public:
     // False when the pipe or the handlers could not be set up; the program
     // then keeps the default handling of the signals.
     bool active() const { return notifier_ != nullptr; }
+
+signals:
+    void received();
 
 private:
     void signalled();
