@@ -2,12 +2,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QRegularExpression>
+
+#include "app/runtime_directory.h"
+#include "platform/runtime/reading_process.h"
+
+#include "engine/entry_rules.h"
 
 #ifndef DEDUROVAZ_VERSION
 #error "DEDUROVAZ_VERSION comes from the project's version in CMake"
@@ -51,6 +58,181 @@ constexpr QtOption kQtOptions[] = {
 
 QString variable(const char *name) { return QString::fromLocal8Bit(qgetenv(name)); }
 
+// The options of the show, beside the design's window.
+struct ShowOptions {
+    QCommandLineOption windowId{QStringLiteral("window-id"),
+                                QStringLiteral("Draw the show into the X11 window with this ID (hex 0x... or decimal), "
+                                               "as a saver's preview asks."),
+                                QStringLiteral("id")};
+    QCommandLineOption root{QStringLiteral("root"),
+                            QStringLiteral("Draw the show into the window in XSCREENSAVER_WINDOW, or else into the "
+                                           "screen's root window: how screensavers and screen lockers start it.")};
+    QCommandLineOption fullScreen{QStringLiteral("fullscreen"),
+                                  QStringLiteral("Show it in a full-screen window of its own, until a key is pressed "
+                                                 "or the mouse clicked (X11 and Wayland).")};
+    QCommandLineOption seconds{QStringLiteral("seconds"),
+                               QStringLiteral("How long one set of figures lasts before the next (%1 to %2, "
+                                              "default %3).")
+                                   .arg(kMinRunTime)
+                                   .arg(kMaxRunTime)
+                                   .arg(kShowSetSeconds),
+                               QStringLiteral("s")};
+    QCommandLineOption figures{
+        QStringLiteral("figures"),
+        QStringLiteral("The figures in each set (%1 to %2, default %3).")
+            .arg(kMinFigures)
+            .arg(kMaxFigures)
+            .arg(kShowFigures),
+        QStringLiteral("n")};
+    QCommandLineOption noRotation{QStringLiteral("no-rotation"), QStringLiteral("The figures do not turn.")};
+    QCommandLineOption noMovement{QStringLiteral("no-movement"), QStringLiteral("The figures stay in their places.")};
+    QCommandLineOption noDilate{QStringLiteral("no-dilate"), QStringLiteral("The figures do not pulse.")};
+    QCommandLineOption seed{QStringLiteral("seed"),
+                            QStringLiteral("Start the random figures from this number (0 or more), so that the show "
+                                           "is the same every time."),
+                            QStringLiteral("n")};
+};
+
+// A whole number in decimal digits alone within [low, high].
+std::optional<std::uint64_t> wholeNumber(const QString &text, std::uint64_t low, std::uint64_t high)
+{
+    if (text.isEmpty() || text.size() > 20)
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok, 10);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+// An X11 window ID: 0x and hex digits, or decimal digits; 1 to 0xFFFFFFFF.
+std::optional<std::uint32_t> windowIdOf(const QString &text)
+{
+    constexpr std::uint64_t kHighest = std::numeric_limits<std::uint32_t>::max();
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        const QString digits = text.mid(2);
+        if (digits.isEmpty() || digits.size() > 8)
+            return std::nullopt;
+        for (const QChar c : digits) {
+            const char16_t unit = c.toLower().unicode();
+            if (!(unit >= u'0' && unit <= u'9') && !(unit >= u'a' && unit <= u'f'))
+                return std::nullopt;
+        }
+        bool ok = false;
+        const std::uint32_t value = digits.toUInt(&ok, 16);
+        return ok && value != 0 ? std::optional<std::uint32_t>(value) : std::nullopt;
+    }
+    const std::optional<std::uint64_t> value = wholeNumber(text, 1, kHighest);
+    return value ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*value)) : std::nullopt;
+}
+
+// A start the program refuses: its exit status and its one line.
+struct Refusal {
+    int status = kUsageStatus;
+    QString error;
+};
+
+Refusal usageError(const QString &text)
+{
+    return {kUsageStatus, QStringLiteral("dedurovaz: %1. Try 'dedurovaz --help'.").arg(text)};
+}
+
+// Reads the show's options into start, or refuses them.
+std::optional<Refusal> readShowOptions(const QCommandLineParser &parser, const ShowOptions &options,
+                                       const DisplayEnvironment &environment, ProgramStart &start)
+{
+    if (parser.isSet(options.fullScreen) && (parser.isSet(options.windowId) || parser.isSet(options.root)))
+        return usageError(QStringLiteral("--fullscreen goes without --window-id and --root"));
+    // A saver's settings dialog adds --window-id for its preview to the
+    // command the saver runs, which already holds --root: the window named
+    // wins.
+    if (parser.isSet(options.windowId)) {
+        const QString text = parser.value(options.windowId);
+        const std::optional<std::uint32_t> id = windowIdOf(text);
+        if (!id) {
+            return usageError(QStringLiteral("--window-id takes an X11 window ID, in hex (0x1 to 0xffffffff) or "
+                                             "decimal (1 to 4294967295), not '%1'")
+                                  .arg(text));
+        }
+        start.mode = StartMode::ForeignWindow;
+        start.windowId = *id;
+    } else if (parser.isSet(options.root)) {
+        start.mode = StartMode::ForeignWindow;
+        if (!environment.saverWindow.isEmpty()) {
+            const std::optional<std::uint32_t> id = windowIdOf(environment.saverWindow);
+            if (!id) {
+                return usageError(QStringLiteral("--root found XSCREENSAVER_WINDOW set to '%1', which is not an "
+                                                 "X11 window ID (hex 0x... or decimal)")
+                                      .arg(environment.saverWindow));
+            }
+            start.windowId = *id;
+        }
+    } else if (parser.isSet(options.fullScreen)) {
+        start.mode = StartMode::FullScreen;
+    }
+
+    if (start.mode == StartMode::Window) {
+        for (const QCommandLineOption *option : {&options.seconds, &options.figures, &options.noRotation,
+                                                 &options.noMovement, &options.noDilate, &options.seed}) {
+            if (parser.isSet(*option)) {
+                return usageError(QStringLiteral("--%1 is for the show: give it with --root, --window-id or "
+                                                 "--fullscreen")
+                                      .arg(option->names().constFirst()));
+            }
+        }
+    }
+
+    struct Number {
+        const QCommandLineOption &option;
+        std::uint64_t low;
+        std::uint64_t high;
+    };
+    const Number numbers[] = {
+        {options.seconds, kMinRunTime, kMaxRunTime},
+        {options.figures, kMinFigures, kMaxFigures},
+        {options.seed, 0, std::numeric_limits<std::uint64_t>::max()},
+    };
+    std::uint64_t values[3] = {};
+    for (std::size_t index = 0; index < std::size(numbers); ++index) {
+        const Number &number = numbers[index];
+        if (!parser.isSet(number.option))
+            continue;
+        const QString name = number.option.names().constFirst();
+        const QString text = parser.value(number.option);
+        const std::optional<std::uint64_t> value = wholeNumber(text, number.low, number.high);
+        if (!value) {
+            return usageError(
+                QStringLiteral("--%1 takes a whole number from %2 to %3, not '%4'").arg(name).arg(number.low).arg(
+                    number.high).arg(text));
+        }
+        values[index] = *value;
+    }
+
+    ShowRequest &show = start.show;
+    if (parser.isSet(options.seconds))
+        show.setSeconds = static_cast<int>(values[0]);
+    if (parser.isSet(options.figures))
+        show.settings.figs = static_cast<std::int16_t>(values[1]);
+    if (parser.isSet(options.seed))
+        show.seed = values[2];
+    if (parser.isSet(options.noRotation))
+        show.settings.rotationStep = 0;
+    show.settings.movement = !parser.isSet(options.noMovement);
+    show.settings.dilate = !parser.isSet(options.noDilate);
+
+    if (start.mode == StartMode::ForeignWindow && environment.display.isEmpty() &&
+        !parser.isSet(QStringLiteral("display"))) {
+        return Refusal{kNoDisplayStatus,
+                       QStringLiteral("dedurovaz: --%1 draws into an X11 window, and DISPLAY is not set")
+                           .arg(parser.isSet(options.root) ? QStringLiteral("root") : QStringLiteral("window-id"))};
+    }
+    return std::nullopt;
+}
+
 void print(std::FILE *stream, const QString &text)
 {
     if (text.isEmpty())
@@ -73,16 +255,45 @@ struct HeldMessage {
 std::vector<HeldMessage> heldMessages;
 QtMessageHandler previousHandler = nullptr;
 
-void holdMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+QString missingPlugin();
+
+// A fatal message while the QApplication is made is the platform plugin's
+// failure: one line that names what failed, then, for a plugin Qt does not
+// have, Qt's own message, which names the plugins there are. _Exit instead
+// of Qt's abort, so there is no core dump; the runtime folder and the
+// reading process go first, as no destructor runs.
+[[noreturn]] void failStart(const QString &fatalText)
 {
-    if (type == QtFatalMsg) {
-        // A fatal message here is the platform plugin's failure; _Exit
-        // instead of Qt's abort, so there is no core dump.
+    if (const QString plugin = missingPlugin(); !plugin.isEmpty()) {
+        print(stderr, QStringLiteral("dedurovaz: Qt has no platform plugin \"%1\" here; Qt says:").arg(plugin));
+        print(stderr, fatalText);
+    } else {
         const QString display = variable("DISPLAY");
         print(stderr, QStringLiteral("dedurovaz: cannot open the display%1; Qt's platform plugin could not connect")
                           .arg(display.isEmpty() ? QString() : QStringLiteral(" ") + display));
-        std::_Exit(kNoDisplayStatus);
     }
+    PrivateRuntimeDirectory::removeNow();
+    ReadingProcess::stop();
+    std::_Exit(kNoDisplayStatus);
+}
+
+// What Qt's held messages say of the platform plugin: the name of one it
+// could not find at all, if any. A plugin that was found but could not be
+// loaded is one that could not connect to its display.
+QString missingPlugin()
+{
+    static const QRegularExpression notFound(QStringLiteral("Could not find the Qt platform plugin \"([^\"]*)\""));
+    for (const HeldMessage &message : heldMessages) {
+        if (const QRegularExpressionMatch match = notFound.match(message.text); match.hasMatch())
+            return match.captured(1);
+    }
+    return {};
+}
+
+void holdMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtFatalMsg)
+        failStart(text);
     heldMessages.push_back({type, context.category ? context.category : "", text});
 }
 
@@ -90,7 +301,8 @@ void holdMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
 
 DisplayEnvironment DisplayEnvironment::current()
 {
-    return {variable("QT_QPA_PLATFORM"), variable("DISPLAY"), variable("WAYLAND_DISPLAY")};
+    return {variable("QT_QPA_PLATFORM"), variable("DISPLAY"), variable("WAYLAND_DISPLAY"),
+            variable("XSCREENSAVER_WINDOW")};
 }
 
 void describeApplication()
@@ -106,10 +318,18 @@ CommandLineAnswer readCommandLine(const QStringList &arguments, const DisplayEnv
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Regular polygons drawn with all their chords, turning, pulsing and bouncing\n"
-                       "around one maximised window. The settings panel chooses the figures."));
+                       "around one maximised window. The settings panel chooses the figures.\n"
+                       "With --root, --window-id or --fullscreen it is a show of random figures\n"
+                       "instead, one set after another, for a screensaver or a full screen."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const ShowOptions showOptions;
+    for (const QCommandLineOption *option :
+         {&showOptions.windowId, &showOptions.root, &showOptions.fullScreen, &showOptions.seconds,
+          &showOptions.figures, &showOptions.noRotation, &showOptions.noMovement, &showOptions.noDilate,
+          &showOptions.seed})
+        parser.addOption(*option);
     // Listed only by --help-all, which is known once the arguments are read.
     const bool listQtOptions = arguments.contains(QStringLiteral("--help-all"));
     for (const QtOption &qt : kQtOptions) {
@@ -123,30 +343,35 @@ CommandLineAnswer readCommandLine(const QStringList &arguments, const DisplayEnv
     CommandLineAnswer answer;
     if (!parser.parse(arguments)) {
         answer = {CommandLineAnswer::Action::Exit, kUsageStatus, {},
-                  QStringLiteral("dedurovaz: %1 Try 'dedurovaz --help'.").arg(parser.errorText())};
+                  QStringLiteral("dedurovaz: %1 Try 'dedurovaz --help'.").arg(parser.errorText()), {}};
     } else if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         QString text = parser.helpText();
         // Without a QCoreApplication Qt cannot know the program's name.
         text.replace(QStringLiteral("<executable_name>"), QStringLiteral("dedurovaz"));
-        answer = {CommandLineAnswer::Action::Exit, 0, text, {}};
+        answer = {CommandLineAnswer::Action::Exit, 0, text, {}, {}};
     } else if (parser.isSet(version)) {
         answer = {CommandLineAnswer::Action::Exit, 0,
-                  QStringLiteral("dedurovaz %1").arg(QCoreApplication::applicationVersion()), {}};
+                  QStringLiteral("dedurovaz %1").arg(QCoreApplication::applicationVersion()), {}, {}};
     } else if (!parser.positionalArguments().isEmpty()) {
         answer = {CommandLineAnswer::Action::Exit, kUsageStatus, {},
                   QStringLiteral("dedurovaz: unexpected argument '%1'. Try 'dedurovaz --help'.")
-                      .arg(parser.positionalArguments().constFirst())};
+                      .arg(parser.positionalArguments().constFirst()),
+                  {}};
+    } else if (const std::optional<Refusal> refusal =
+                   readShowOptions(parser, showOptions, environment, answer.start)) {
+        answer = {CommandLineAnswer::Action::Exit, refusal->status, {}, refusal->error, {}};
     } else if (environment.platform.isEmpty() && environment.display.isEmpty() &&
                environment.waylandDisplay.isEmpty() && !parser.isSet(QStringLiteral("platform")) &&
                !parser.isSet(QStringLiteral("display"))) {
         answer = {CommandLineAnswer::Action::Exit, kNoDisplayStatus, {},
                   QStringLiteral("dedurovaz: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                                 "it needs a graphical session")};
+                                 "it needs a graphical session"),
+                  {}};
     }
     return answer;
 }
 
-std::optional<int> prepareStart(int argc, char **argv)
+std::optional<int> prepareStart(int argc, char **argv, ProgramStart &start)
 {
     describeApplication();
     QStringList arguments;
@@ -157,6 +382,10 @@ std::optional<int> prepareStart(int argc, char **argv)
     print(stderr, answer.error);
     if (answer.action == CommandLineAnswer::Action::Exit)
         return answer.status;
+    start = answer.start;
+    // The foreign window is an X11 window, whatever else the session offers.
+    if (start.mode == StartMode::ForeignWindow)
+        qputenv("QT_QPA_PLATFORM", "xcb");
     previousHandler = qInstallMessageHandler(holdMessage);
     return std::nullopt;
 }

@@ -4,9 +4,13 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include <optional>
+#include <string>
+
 #include "app/entry_box.h"
+#include "app/layout.h"
 #include "app/panel_fonts.h"
-#include "engine/figure_set.h"
+#include "engine/entry_rules.h"
 #include "platform/runtime/numeric.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/ui/message_service.h"
@@ -16,22 +20,18 @@ namespace dedurovaz {
 
 namespace {
 
-constexpr int kMaxRunTime = 999;
-
-QLabel *label(const char *name, const QString &caption, QRect place, QWidget &parent)
+QLabel *label(const QString &caption, const ControlPlace &place, QWidget &parent)
 {
-    auto *label = new QLabel(caption, &parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
+    auto *label = placed(new QLabel(caption, &parent), place);
     label->setFont(entryLabelFont());
     // Filled, so that the label stands out from the surface as a box.
     label->setAutoFillBackground(true);
     return label;
 }
 
-QLineEdit *textBox(const char *name, const QString &text, QRect place, QWidget &parent)
+QLineEdit *textBox(const QString &text, const ControlPlace &place, QWidget &parent)
 {
-    QLineEdit *box = entryBox(name, place, parent);
+    QLineEdit *box = entryBox(place, parent);
     box->setText(text);
     return box;
 }
@@ -53,16 +53,14 @@ std::int16_t readBox(const QLineEdit &box, std::int16_t fallback, int minimum, i
 
 CountEntry::CountEntry(QWidget &parent, MessageService &messages)
     : messages_(messages),
-      lblNumFigs_(label("lblNumFigs", QStringLiteral("Number of &figures"), {32, 320, 161, 25}, parent)),
-      txtNumfigs_(textBox("txtNumfigs", QStringLiteral("1"), {216, 320, 33, 27}, parent)),
-      vsNumFigs_(new QScrollBar(Qt::Vertical, &parent)),
-      lblRunTime_(label("lblRunTime", QStringLiteral("&Runtime (secs)"), {32, 360, 161, 25}, parent)),
-      txtRunTime_(textBox("txtRunTime", QStringLiteral("5"), {208, 360, 41, 25}, parent))
+      lblNumFigs_(label(QStringLiteral("Number of &figures"), layoutOf("lblNumFigs"), parent)),
+      txtNumfigs_(textBox(numberText(kDefaultCount), layoutOf("txtNumfigs"), parent)),
+      vsNumFigs_(placed(new QScrollBar(Qt::Vertical, &parent), layoutOf("vsNumFigs"))),
+      lblRunTime_(label(QStringLiteral("&Runtime (secs)"), layoutOf("lblRunTime"), parent)),
+      txtRunTime_(textBox(numberText(kDefaultRunTime), layoutOf("txtRunTime"), parent))
 {
-    vsNumFigs_->setObjectName(QStringLiteral("vsNumFigs"));
-    vsNumFigs_->setGeometry(256, 320, 17, 25);
-    vsNumFigs_->setRange(1, 100);
-    vsNumFigs_->setValue(1);
+    vsNumFigs_->setRange(kMinFigures, 100);
+    vsNumFigs_->setValue(kDefaultCount);
     vsNumFigs_->setSingleStep(1);
     vsNumFigs_->setFocusPolicy(Qt::StrongFocus);
     lblNumFigs_->setBuddy(txtNumfigs_);
@@ -76,46 +74,41 @@ CountEntry::CountEntry(QWidget &parent, MessageService &messages)
     QObject::connect(vsNumFigs_, &QScrollBar::valueChanged, vsNumFigs_, [this] { vsNumFigsChange(); });
 }
 
-std::int16_t CountEntry::count() const { return readBox(*txtNumfigs_, 1, 1, kMaxFigures); }
+std::int16_t CountEntry::count() const { return readBox(*txtNumfigs_, kDefaultCount, kMinFigures, kMaxFigures); }
 
-std::int16_t CountEntry::runTime() const { return readBox(*txtRunTime_, 5, 1, kMaxRunTime); }
+std::int16_t CountEntry::runTime() const
+{
+    return readBox(*txtRunTime_, kDefaultRunTime, kMinRunTime, kMaxRunTime);
+}
 
 void CountEntry::limitScrollBar() { vsNumFigs_->setMaximum(kMaxFigures); }
 
 void CountEntry::txtNumfigsChange()
 {
-    const auto reject = [this](const QString &message) {
-        // The rejected text stays in the box while the message is shown.
-        messages_.beep();
-        messages_.message(message);
-        txtNumfigs_->setText(QStringLiteral("1"));
-        txtNumfigs_->setFocus();
-    };
-    const QString positive = QStringLiteral("Number of figures must be positive number!");
     const std::string text = txtNumfigs_->text().toStdString();
-    if (!alldigits(text)) {
-        reject(positive);
+    if (const std::optional<Correction> correction = checkCount(text)) {
+        reject(*txtNumfigs_, *correction);
         return;
     }
-    // At most three digits: the conversion cannot fail.
-    const std::int16_t value = textToInt16(text);
-    if (value > kMaxFigures)
-        reject(QStringLiteral("No more than ") + numberText(kMaxFigures) + QStringLiteral(" figures"));
-    else if (value <= 0)
-        reject(positive);
-    else
-        vsNumFigs_->setValue(value);
+    // The check passed: at most three digits, so the conversion cannot fail.
+    vsNumFigs_->setValue(textToInt16(text));
 }
 
 void CountEntry::txtRunTimeChange()
 {
-    const std::string text = txtRunTime_->text().toStdString();
-    if (!alldigits(text) || textToInt16(text) <= 0) {
-        messages_.beep();
-        messages_.message(QStringLiteral("Time must be positive number!"));
-        txtRunTime_->setText(QStringLiteral("5"));
-        txtRunTime_->setFocus();
-    }
+    if (const std::optional<Correction> correction = checkRunTime(txtRunTime_->text().toStdString()))
+        reject(*txtRunTime_, *correction);
+}
+
+void CountEntry::reject(QLineEdit &box, const Correction &correction)
+{
+    // The rejected text stays in the box while the message is shown; the
+    // default written back runs the box's handler once more, nested, before
+    // the focus comes back.
+    messages_.beep();
+    messages_.message(QString::fromStdString(correction.message));
+    box.setText(QString::fromStdString(correction.text));
+    box.setFocus();
 }
 
 void CountEntry::vsNumFigsChange()

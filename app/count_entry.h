@@ -11,15 +11,17 @@ class QWidget;
 namespace dedurovaz {
 
 class MessageService;
+struct Correction;
 
 // The entry of the figure count and the run time: the labels "Number of
 // &figures" and "&Runtime (secs)", the count box txtNumfigs with its scroll
 // bar vsNumFigs, and the run-time box txtRunTime, created on the given
-// parent at their places. Every change of a box is checked at once: a text
-// that is not a whole number in range (1 to 30 figures, at least 1 second)
-// is answered with a beep, a message and the default ("1", "5"), and the
-// focus goes back to the box. The count box and the scroll bar follow each
-// other, so both always show the same count.
+// parent at their places. Every change of a box is checked at once by the
+// entry rules (engine/entry_rules.h): a text that is not a whole number in
+// range (1 to 30 figures, at least 1 second) is answered with a beep, the
+// rule's message and its default ("1", "5"), and the focus goes back to the
+// box. The count box and the scroll bar follow each other, so both always
+// show the same count.
 class CountEntry {
 public:
     CountEntry(QWidget &parent, MessageService &messages);
@@ -48,6 +50,8 @@ private:
     void txtNumfigsChange();
     void txtRunTimeChange();
     void vsNumFigsChange();
+    // Beep, message, default, focus: how a box answers a rejected text.
+    void reject(QLineEdit &box, const Correction &correction);
 
     MessageService &messages_;
     QLabel *lblNumFigs_;

@@ -1,6 +1,6 @@
 #include "app/figure_file_chooser.h"
 
-#include <array>
+#include <optional>
 #include <filesystem>
 #include <utility>
 
@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "app/layout.h"
 #include "files/figure_file.h"
+#include "platform/ui/background_replies.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/number_text.h"
 
@@ -27,28 +29,40 @@ QFont listFont()
     return font;
 }
 
+// Each list is a list view inside a widget of its own; the view takes the
+// focus and is what a screen reader announces.
 template <typename List>
-List *hiddenList(QWidget &parent, const char *name, const QRect &place)
+List *hiddenList(QWidget &parent, const ControlPlace &place, const char *chooser, const char *name,
+                 const char *description)
 {
-    auto *list = new List(&parent);
-    list->setObjectName(QString::fromLatin1(name));
-    list->setGeometry(place);
+    auto *list = placed(new List(&parent), place);
     list->setFont(listFont());
     list->hide();
+    list->setAccessibleName(QString::fromLatin1(chooser));
+    QWidget *view = list->focusProxy() != nullptr ? list->focusProxy() : list;
+    if (view != list)
+        view->setAccessibleName(QString::fromLatin1(name));
+    view->setAccessibleDescription(QString::fromLatin1(description));
     return list;
 }
 
 } // namespace
 
 FigureFileChooser::FigureFileChooser(QWidget &parent, MessageService &messages, CountSource count,
-                                     RowSource rows)
+                                     RowSource rows, BackgroundWork &work)
     : messages_(messages),
       count_(std::move(count)),
       rows_(std::move(rows)),
-      dirDir_(hiddenList<DirectoryList>(parent, "dirDir", QRect(640, 16, 137, 114))),
-      fFiles_(hiddenList<FileList>(parent, "fFiles", QRect(640, 160, 145, 134)))
+      dirDir_(hiddenList<DirectoryList>(parent, layoutOf("dirDir"), "Folder chooser", "Folders",
+                                        "Double-click a folder to open it")),
+      fFiles_(hiddenList<FileList>(parent, layoutOf("fFiles"), "File chooser", "Files",
+                                   "Double-click a figure file to load it into the table")),
+      work_(work),
+      replies_(std::make_unique<BackgroundReplies>(replyTarget_))
 {
     fFiles_->setPattern(QStringLiteral("*.txt;*.dat"));
+    dirDir_->setBackgroundWork(&work_);
+    fFiles_->setBackgroundWork(&work_);
     dirDirChanged_ = QObject::connect(dirDir_, &DirectoryList::changed, [this] { dirDirChange(); });
     fFilesDoubleClicked_ = QObject::connect(fFiles_, &FileList::doubleClicked, [this] { fFilesDblClick(); });
 }
@@ -58,6 +72,10 @@ FigureFileChooser::~FigureFileChooser()
     // The lists belong to the parent and may outlive the chooser.
     QObject::disconnect(dirDirChanged_);
     QObject::disconnect(fFilesDoubleClicked_);
+    if (!dirDir_.isNull())
+        dirDir_->setBackgroundWork(nullptr);
+    if (!fFiles_.isNull())
+        fFiles_->setBackgroundWork(nullptr);
 }
 
 void FigureFileChooser::cmdFileIOClick()
@@ -67,9 +85,9 @@ void FigureFileChooser::cmdFileIOClick()
     fFiles_->show();
     dirDir_->show();
     // startDirectory() only names directories that can be opened, so the
-    // directory list always takes it.
+    // directory list always takes it, and its change takes the file list
+    // along.
     dirDir_->setPath(startDirectory());
-    fFiles_->setPath(dirDir_->path());
 }
 
 void FigureFileChooser::dirDirChange()
@@ -87,8 +105,25 @@ void FigureFileChooser::fFilesDblClick()
     // reader refuses like any other path that names no file. The name is
     // taken as the file system's bytes, which need not be text.
     const QByteArray fullPath = QFile::encodeName(joinPath(dirDir_->path(), QString())) + fFiles_->fileNameBytes();
+    const std::filesystem::path path(fullPath.toStdString());
     const int count = count_ ? count_() : 0;
-    const LoadResult result = readFigureFile(std::filesystem::path(fullPath.toStdString()), count);
+    const std::uint64_t load = ++loads_;
+    loading_ = false;
+    const std::optional<LoadResult> result = replies_->run<LoadResult>(
+        work_, [path, count] { return readFigureFileAside(path, count); }, kReplyGrace, [this, load](LoadResult late) {
+            if (load == loads_) {
+                loading_ = false;
+                loaded(late);
+            }
+        });
+    if (result)
+        loaded(*result);
+    else
+        loading_ = true;
+}
+
+void FigureFileChooser::loaded(const LoadResult &result)
+{
     // Writing the boxes runs no handler, so writing the rows after the whole
     // read leaves them as writing each one right after its record would.
     for (std::size_t row = 0; row < result.records.size(); ++row)
@@ -99,26 +134,23 @@ void FigureFileChooser::fFilesDblClick()
 
 void FigureFileChooser::hideLists()
 {
+    // The table goes away: a load still waiting would write into it later.
+    ++loads_;
+    loading_ = false;
     if (!fFiles_.isNull())
         fFiles_->hide();
     if (!dirDir_.isNull())
         dirDir_->hide();
 }
 
-void FigureFileChooser::writeRow(int row, const FigureRecord &record) const
+void FigureFileChooser::writeRow(int row, const FigureNumbers &record) const
 {
     if (!rows_)
         return;
-    const RowBoxes boxes = rows_(row);
-    const std::array<std::pair<QLineEdit *, std::int16_t>, 4> fields{{
-        {boxes.points, record.points},
-        {boxes.x, record.x},
-        {boxes.y, record.y},
-        {boxes.radius, record.radius},
-    }};
-    for (const auto &[box, value] : fields) {
-        if (box != nullptr)
-            box->setText(numberText(value));
+    const FigureRow<QLineEdit *> boxes = rows_(row);
+    for (const Column column : kColumns) {
+        if (boxes[column] != nullptr)
+            boxes[column]->setText(numberText(record[column]));
     }
 }
 

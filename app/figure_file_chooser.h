@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 #include <QMetaObject>
+#include <QObject>
 #include <QPointer>
 
+#include "platform/runtime/background_work.h"
+#include "platform/runtime/figure_row.h"
 #include "platform/ui/file_lists.h"
 
 class QLineEdit;
@@ -12,7 +17,8 @@ class QWidget;
 
 namespace dedurovaz {
 
-struct FigureRecord;
+class BackgroundReplies;
+struct LoadResult;
 class MessageService;
 
 // The manual table's way to a figure file: the directory list dirDir and the
@@ -31,18 +37,23 @@ class MessageService;
 // keeps only as many characters of a value as its maximum length allows. The
 // lists belong to the parent; the chooser only points at them and must not
 // outlive them in use.
+//
+// Files and directories are read on the background work given (the
+// program's detached threads unless a test gives its own), so that a
+// stalled file system never holds up the window. A read that answers within
+// a short grace behaves as if made in place; one that does not leaves the
+// window to its events, and its rows and message follow when it answers. A
+// load still waiting is abandoned (its answer, whenever it comes, is
+// dropped) by the next double click, which starts the next load, and by the
+// lists going away; the close box ends the program without waiting for it.
 class FigureFileChooser {
 public:
-    struct RowBoxes {
-        QLineEdit *points = nullptr;
-        QLineEdit *x = nullptr;
-        QLineEdit *y = nullptr;
-        QLineEdit *radius = nullptr;
-    };
     using CountSource = std::function<int()>;
-    using RowSource = std::function<RowBoxes(int row)>;
+    // A row's four boxes; a null box is skipped.
+    using RowSource = std::function<FigureRow<QLineEdit *>(int row)>;
 
-    FigureFileChooser(QWidget &parent, MessageService &messages, CountSource count, RowSource rows);
+    FigureFileChooser(QWidget &parent, MessageService &messages, CountSource count, RowSource rows,
+                      BackgroundWork &work = detachedThreads());
     ~FigureFileChooser();
     FigureFileChooser(const FigureFileChooser &) = delete;
     FigureFileChooser &operator=(const FigureFileChooser &) = delete;
@@ -62,8 +73,12 @@ public:
     DirectoryList *dirDir() const { return dirDir_; }
     FileList *fFiles() const { return fFiles_; }
 
+    // True while a load is waiting for its file.
+    bool loading() const { return loading_; }
+
 private:
-    void writeRow(int row, const FigureRecord &record) const;
+    void loaded(const LoadResult &result);
+    void writeRow(int row, const FigureNumbers &record) const;
 
     MessageService &messages_;
     CountSource count_;
@@ -72,6 +87,12 @@ private:
     QPointer<FileList> fFiles_;
     QMetaObject::Connection dirDirChanged_;
     QMetaObject::Connection fFilesDoubleClicked_;
+    BackgroundWork &work_;
+    // Late answers come to this object, and stop coming when it goes.
+    QObject replyTarget_;
+    std::unique_ptr<BackgroundReplies> replies_;
+    std::uint64_t loads_ = 0; // a later load makes an earlier one's answer stale
+    bool loading_ = false;
 };
 
 } // namespace dedurovaz

@@ -10,7 +10,9 @@ namespace dedurovaz {
 // slot, one that is late is shown at once and the slots start again from
 // then, so a slow frame is never followed by hurried ones. Slots are counted
 // from the last new start, so kFramesPerSecond of them make exactly one
-// second, with no rounding carried from slot to slot.
+// second, with no rounding carried from slot to slot. No wait is longer than
+// one slot, whatever the clock does: a clock that goes back starts the slots
+// again as a late frame does.
 class FramePacer {
 public:
     static constexpr int kFramesPerSecond = 60;
@@ -22,7 +24,8 @@ public:
     SteadyTime waitForSlot();
 
 private:
-    SteadyTime slot() const;
+    // The time of the slot with this index, counted from the last start.
+    SteadyTime slot(std::int64_t index) const;
 
     SteadyClock &clock_;
     Sleeper &sleeper_;

@@ -1,27 +1,69 @@
-// Starts Dedurovaz: one window, shown maximised, until it is closed.
+// Starts Dedurovaz: one window, shown maximised, until it is closed; or a
+// show for as long as its host wants it.
+#include <optional>
+
 #include <QApplication>
 
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/runtime_directory.h"
+#include "app/show_start.h"
+#include "files/figure_file.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/directory_entries.h"
+#include "platform/runtime/reading_process.h"
+#include "platform/runtime/termination_signals.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/signal_closer.h"
 
+namespace {
+
+// The program's first instruction: the loader runs it before the start-up
+// code of every library, so that from here on a termination signal only
+// asks the program to end, and the program ends as by the close box.
+void catchSignalsFirst(int, char **, char **)
+{
+    dedurovaz::TerminationSignals::catchAll();
+}
+[[gnu::section(".preinit_array"), gnu::used]] void (*const catchSignalsAtStart)(int, char **, char **) =
+    catchSignalsFirst;
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    if (const std::optional<int> status = dedurovaz::prepareStart(argc, argv))
+    using dedurovaz::TerminationSignals;
+    dedurovaz::ProgramStart start;
+    if (const std::optional<int> status = dedurovaz::prepareStart(argc, argv, start))
         return *status;
+    const bool window = start.mode == dedurovaz::StartMode::Window;
+    // Only the window reads figure files and folders. Forked while the
+    // program has one thread, before Qt starts any.
+    std::optional<dedurovaz::ReadingProcessScope> reading;
+    if (window)
+        reading.emplace(std::vector<std::pair<dedurovaz::ReadingJob, dedurovaz::ReadingProcess::Job>>{
+            {dedurovaz::ReadingJob::FigureFile, &dedurovaz::figureFileJob},
+            {dedurovaz::ReadingJob::Directory, &dedurovaz::directoryEntriesJob}});
     const dedurovaz::PrivateRuntimeDirectory runtimeDirectory;
+    // A signal before the window is shown and painted would find nothing
+    // to close: each of these steps ends the program itself when one came.
+    if (TerminationSignals::requested())
+        return 0;
     QApplication application(argc, argv);
     dedurovaz::finishStart(application);
-    dedurovaz::MessageBoxService messages;
     dedurovaz::SystemClock clock;
     dedurovaz::SystemSteadyClock steadyClock;
     dedurovaz::SystemSleeper sleeper;
-    dedurovaz::MainWindow window(messages, {clock, steadyClock, sleeper});
-    messages.setParent(&window);
+    if (!window)
+        return dedurovaz::startShow(start, {clock, steadyClock, sleeper});
+    dedurovaz::MessageBoxService messages;
+    dedurovaz::MainWindow mainWindow(messages, {clock, steadyClock, sleeper});
+    messages.setParent(&mainWindow);
     dedurovaz::SignalCloser closeOnSignal;
-    window.load();
+    if (TerminationSignals::requested())
+        return 0;
+    mainWindow.load();
+    if (TerminationSignals::requested())
+        return 0;
     return QApplication::exec();
 }

@@ -6,21 +6,17 @@
 
 #include <QWidget>
 
-#include "app/count_entry.h"
-#include "app/figure_file_chooser.h"
-#include "app/manual_table.h"
-#include "engine/figure_set.h"
 #include "platform/runtime/clock.h"
-#include "platform/ui/caption_button.h"
 #include "platform/ui/surface_widget.h"
-
-class QEventLoop;
-class QGroupBox;
-class QRadioButton;
 
 namespace dedurovaz {
 
+class FigureFileChooser;
+class FirstPaint;
+class FocusRing;
+class ManualTable;
 class MessageService;
+class SettingsPanel;
 
 // The program's one window, "Dedurovaz": a drawing surface over the whole
 // client area with the settings panel and the manual table placed on it,
@@ -38,6 +34,7 @@ class MainWindow : public QWidget {
 
 public:
     MainWindow(MessageService &messages, TimeServices time, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // The load of the window: maximised and shown, then, once the bare
     // surface has been painted, the title line printed, the controls made
@@ -60,21 +57,18 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool focusNextPrevChild(bool next) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Makes the settings panel, the manual table and the file chooser, after
-    // the window's first frame.
+    // Maximised on the screen's available area, or, while there is no
+    // active monitor, at the layout's size until a screen comes.
+    void placeOnScreen();
+    void screenChanged();
+    // Holds the window to the surface's bound at the screen's ratio.
+    void boundSize();
+
+    // Makes the settings panel, the manual table and the file chooser, and
+    // connects their handlers, after the window's first frame.
     void buildControls();
-    void placeControls();
-    // The controls that can take the focus, in the window's focus order,
-    // with the table's rows as they stand; Tab and Shift+Tab go round them,
-    // passing over those that are hidden or that take no focus by Tab.
-    std::vector<QWidget *> focusOrder() const;
-    void setFocusOrder();
-    // Accessible names for the controls that no caption or label names.
-    void nameControls();
-    bool takesTabFocus(const QWidget &control) const;
 
     void cmdStartClick();
     void cmdByeClick();
@@ -83,7 +77,6 @@ private:
     void optGenAutClick();
 
     void animate(const std::int16_t &runTime);
-    RunSettings readSettings() const;
     void checkmanual();
 
     MessageService &messages_;
@@ -91,29 +84,14 @@ private:
 
     // Declared in stacking order: the surface lowest, the controls above it.
     SurfaceWidget *surface_ = new SurfaceWidget(this);
-
-    QGroupBox *frGeneration = nullptr;
-    QRadioButton *optGenAut = nullptr;
-    QRadioButton *optGenMan = nullptr;
-    QGroupBox *frRotation = nullptr;
-    QRadioButton *optRotYes = nullptr;
-    QRadioButton *optRotNo = nullptr;
-    QGroupBox *frMovement = nullptr;
-    QRadioButton *optMovYes = nullptr;
-    QRadioButton *optMovNo = nullptr;
-    QGroupBox *frDilate = nullptr;
-    QRadioButton *optDilYes = nullptr;
-    QRadioButton *optDilNo = nullptr;
-    // lblNumFigs, txtNumfigs, vsNumFigs, lblRunTime and txtRunTime.
-    std::unique_ptr<CountEntry> entry_;
-    CaptionButton *cmdStart = nullptr;
-    CaptionButton *cmdBye = nullptr;
-    CaptionButton *cmdBored = nullptr;
+    FirstPaint *firstPaint_;
+    std::unique_ptr<SettingsPanel> panel_;
     // The headings, the rows (lblFigI, txtPts, txtX, txtY, txtRad) and
     // cmdFileIO.
     std::unique_ptr<ManualTable> table_;
     // dirDir and fFiles, and the loading of a figure file into the rows.
     std::unique_ptr<FigureFileChooser> fileChooser_;
+    std::unique_ptr<FocusRing> focusRing_;
 
     bool bored = false;
     // Only the parity of the start button's clicks matters: false while the
@@ -122,9 +100,9 @@ private:
     // Set by the close box, Ctrl+Q or a signal; the program ends as soon as
     // the handler that is running returns.
     bool closed_ = false;
-    bool firstPaintDone_ = false;
-    QEventLoop *firstPaint_ = nullptr;
     long framesOfLastRun_ = 0;
+    // False while the window waits for a screen with room on it.
+    bool onScreen_ = false;
 };
 
 } // namespace dedurovaz

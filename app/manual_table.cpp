@@ -10,20 +10,19 @@
 #include <QWidget>
 
 #include "app/entry_box.h"
+#include "app/layout.h"
 #include "app/panel_fonts.h"
-#include "engine/figure_set.h"
+#include "engine/entry_rules.h"
 #include "platform/ui/number_text.h"
 
 namespace dedurovaz {
 
 namespace {
 
-QLabel *tableLabel(const char *name, const QString &caption, QRect place, Qt::Alignment alignment,
-                   QWidget &parent, const QFont &font)
+QLabel *tableLabel(const QString &caption, const ControlPlace &place, Qt::Alignment alignment, QWidget &parent,
+                   const QFont &font)
 {
-    auto *label = new QLabel(caption, &parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
+    auto *label = placed(new QLabel(caption, &parent), place);
     label->setAlignment(alignment);
     label->setFont(font);
     // Filled, so that the label stands out from the surface as a box.
@@ -32,9 +31,9 @@ QLabel *tableLabel(const char *name, const QString &caption, QRect place, Qt::Al
     return label;
 }
 
-QLineEdit *tableBox(const char *name, QRect place, QWidget &parent, const QFont &font)
+QLineEdit *tableBox(const ControlPlace &place, QWidget &parent, const QFont &font)
 {
-    QLineEdit *box = entryBox(name, place, parent);
+    QLineEdit *box = entryBox(place, parent);
     box->setFont(font);
     box->hide();
     return box;
@@ -42,9 +41,7 @@ QLineEdit *tableBox(const char *name, QRect place, QWidget &parent, const QFont 
 
 CaptionButton *loadButton(QWidget &parent, const QFont &font)
 {
-    auto *button = new CaptionButton(QStringLiteral("&Load from File"), &parent);
-    button->setObjectName(QStringLiteral("cmdFileIO"));
-    button->setGeometry(416, 96, 81, 33);
+    auto *button = placed(new CaptionButton(QStringLiteral("&Load from File"), &parent), layoutOf("cmdFileIO"));
     button->setFont(font);
     button->hide();
     return button;
@@ -63,17 +60,16 @@ T &loadElement(ControlArray<T> &column, int row)
 } // namespace
 
 ManualTable::ManualTable(QWidget &parent)
-    : lblPts_(tableLabel("lblPts", QStringLiteral("#pts"), {384, 32, 41, 25}, Qt::AlignCenter, parent, tableFont())),
-      lblX_(tableLabel("lblX", QStringLiteral("X"), {432, 32, 41, 25}, Qt::AlignCenter, parent, tableFont())),
-      lblY_(tableLabel("lblY", QStringLiteral("Y"), {480, 32, 41, 25}, Qt::AlignCenter, parent, tableFont())),
-      lblRadius_(tableLabel("lblRadius", QStringLiteral("Radius"), {528, 32, 49, 25}, Qt::AlignCenter, parent,
-                            tableFont())),
-      lblFigI_(QStringLiteral("lblFigI"), *tableLabel("lblFigI", QStringLiteral("Fig 1"), {344, 64, 41, 25},
+    : lblPts_(tableLabel(QStringLiteral("#pts"), layoutOf("lblPts"), Qt::AlignCenter, parent, tableFont())),
+      lblX_(tableLabel(QStringLiteral("X"), layoutOf("lblX"), Qt::AlignCenter, parent, tableFont())),
+      lblY_(tableLabel(QStringLiteral("Y"), layoutOf("lblY"), Qt::AlignCenter, parent, tableFont())),
+      lblRadius_(tableLabel(QStringLiteral("Radius"), layoutOf("lblRadius"), Qt::AlignCenter, parent, tableFont())),
+      lblFigI_(QStringLiteral("lblFigI"), *tableLabel(QStringLiteral("Fig 1"), layoutOf("lblFigI"),
                                                       Qt::AlignLeft | Qt::AlignVCenter, parent, rowLabelFont())),
-      txtPts_(QStringLiteral("txtPts"), *tableBox("txtPts", {384, 64, 41, 25}, parent, tableFont())),
-      txtX_(QStringLiteral("txtX"), *tableBox("txtX", {432, 64, 41, 25}, parent, tableFont())),
-      txtY_(QStringLiteral("txtY"), *tableBox("txtY", {480, 64, 41, 25}, parent, tableFont())),
-      txtRad_(QStringLiteral("txtRad"), *tableBox("txtRad", {528, 64, 41, 25}, parent, tableFont())),
+      txtPts_(QStringLiteral("txtPts"), *tableBox(layoutOf("txtPts"), parent, tableFont())),
+      txtX_(QStringLiteral("txtX"), *tableBox(layoutOf("txtX"), parent, tableFont())),
+      txtY_(QStringLiteral("txtY"), *tableBox(layoutOf("txtY"), parent, tableFont())),
+      txtRad_(QStringLiteral("txtRad"), *tableBox(layoutOf("txtRad"), parent, tableFont())),
       cmdFileIO_(loadButton(parent, narrowButtonFont()))
 {
     nameRow(0);
@@ -91,7 +87,7 @@ void ManualTable::buildrows(int count)
 
 void ManualTable::setRowCount(int count)
 {
-    const int target = std::clamp(count, 1, kMaxFigures);
+    const int target = std::clamp<int>(count, kMinFigures, kMaxFigures);
     while (existingRows() > target)
         removeRow(existingRows() - 1);
     while (existingRows() < target)
@@ -121,26 +117,31 @@ void ManualTable::hiderows(const std::int16_t &count)
 void ManualTable::droprows(const std::int16_t &count)
 {
     hiderows(count);
-    for (const ControlArray<QLineEdit> *column : {&txtPts_, &txtX_, &txtY_, &txtRad_})
-        column->at(0).clear();
+    for (const Column column : kColumns)
+        columns_[column]->at(0).clear();
     while (existingRows() > 1)
         removeRow(existingRows() - 1);
     rowsloaded_ = 0;
 }
 
-std::vector<RowTexts> ManualTable::rowTexts(int count) const
+std::vector<FigureTexts> ManualTable::rowTexts(int count) const
 {
-    std::vector<RowTexts> rows;
+    std::vector<FigureTexts> rows;
     for (int row = 0; row < std::min(count, existingRows()); ++row)
-        rows.push_back({txtPts_.at(row).text().toStdString(), txtX_.at(row).text().toStdString(),
-                        txtY_.at(row).text().toStdString(), txtRad_.at(row).text().toStdString()});
+        rows.push_back(rowBoxes(row).map([](const QLineEdit *box) { return box->text().toStdString(); }));
     return rows;
 }
 
 void ManualTable::setEntry(int row, Column column, const QString &text) const
 {
-    const ControlArray<QLineEdit> *boxes[] = {&txtPts_, &txtX_, &txtY_, &txtRad_};
-    boxes[static_cast<int>(column)]->at(row).setText(text);
+    columns_[column]->at(row).setText(text);
+}
+
+FigureRow<QLineEdit *> ManualTable::rowBoxes(int row) const
+{
+    if (row < 0 || row >= existingRows())
+        return {};
+    return columns_.map([row](ControlArray<QLineEdit> *column) { return &column->at(row); });
 }
 
 void ManualTable::createRow(int row)
@@ -155,7 +156,8 @@ void ManualTable::createRow(int row)
     place(label, lblFigI_.at(0), lblFigI_.at(row - 1));
     label.show();
     QWidget *previous = &txtRad_.at(row - 1);
-    for (ControlArray<QLineEdit> *column : {&txtPts_, &txtX_, &txtY_, &txtRad_}) {
+    for (const Column each : kColumns) {
+        ControlArray<QLineEdit> *column = columns_[each];
         // A copy of element 0 would take over whatever row 0 holds.
         QLineEdit &box = loadElement(*column, row);
         box.clear();
@@ -183,15 +185,15 @@ void ManualTable::removeRow(int row)
     assert(row == existingRows() - 1 && row >= 1 && "only the last row, never row 0, is removed");
     setRowVisible(row, false);
     lblFigI_.unload(row);
-    for (ControlArray<QLineEdit> *column : {&txtPts_, &txtX_, &txtY_, &txtRad_})
-        column->unload(row);
+    for (const Column column : kColumns)
+        columns_[column]->unload(row);
 }
 
 void ManualTable::setRowVisible(int row, bool visible)
 {
     lblFigI_.at(row).setVisible(visible);
-    for (const ControlArray<QLineEdit> *column : {&txtPts_, &txtX_, &txtY_, &txtRad_})
-        column->at(row).setVisible(visible);
+    for (const Column column : kColumns)
+        columns_[column]->at(row).setVisible(visible);
 }
 
 void ManualTable::placeLoadButton(int row)

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/manual_rows.h"
+#include "platform/runtime/figure_row.h"
 #include "platform/ui/caption_button.h"
 #include "platform/ui/control_array.h"
 
@@ -58,9 +58,12 @@ public:
     std::int16_t rowsloaded() const { return rowsloaded_; }
 
     // The texts of rows 0 to count - 1, of those that exist.
-    std::vector<RowTexts> rowTexts(int count) const;
+    std::vector<FigureTexts> rowTexts(int count) const;
     // Writes one entry of an existing row.
     void setEntry(int row, Column column, const QString &text) const;
+    // The four boxes of a row, or none (null pointers) for a row that does
+    // not exist.
+    FigureRow<QLineEdit *> rowBoxes(int row) const;
 
     // Hides the figure file chooser's lists whenever the table is hidden:
     // the file list, then the directory list.
@@ -96,6 +99,8 @@ private:
     ControlArray<QLineEdit> txtY_;
     ControlArray<QLineEdit> txtRad_;
     CaptionButton *cmdFileIO_;
+    // The box columns in the order of the row.
+    const FigureRow<ControlArray<QLineEdit> *> columns_{&txtPts_, &txtX_, &txtY_, &txtRad_};
 
     std::int16_t rowsloaded_ = 0;
     std::function<void()> hideLists_;

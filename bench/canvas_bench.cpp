@@ -70,9 +70,9 @@ std::unique_ptr<FigureSet> figuresOf(Load load)
 {
     std::mt19937 engine(5);
     auto in = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(engine); };
-    std::vector<ManualFigure> rows;
+    std::vector<FigureNumbers> rows;
     for (int i = 0; i < kMaxFigures; ++i) {
-        ManualFigure row;
+        FigureNumbers row;
         row.radius = std::int16_t(load == Load::W1 ? in(20, 90) : 300);
         row.points = std::int16_t(load == Load::W1 ? 13 : 30);
         row.x = std::int16_t(in(row.radius, kSurface.width() - row.radius));

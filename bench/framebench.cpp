@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +23,8 @@
 #include <QString>
 
 #include "engine/figure_set.h"
-#include "engine/manual_rows.h"
+#include "engine/entry_rules.h"
+#include "engine/frame_loop.h"
 #include "engine/run.h"
 #include "files/figure_file.h"
 #include "platform/runtime/clock.h"
@@ -35,8 +37,6 @@ namespace dedurovaz {
 namespace {
 
 constexpr int kExitUsage = 2;
-// With --frames alone the run time is no limit: the largest a run can take.
-constexpr std::int16_t kUnlimitedRunTime = 32767;
 
 constexpr const char *kUsage = R"(Usage: framebench [options]
 
@@ -166,7 +166,7 @@ std::optional<Options> parseOptions(int argc, char **argv)
         } else if (argument == "--seed") {
             options.seed = parseInteger<std::uint64_t>(argument, value(), 0, UINT64_MAX);
         } else if (argument == "--figures") {
-            options.figures = parseInteger<int>(argument, value(), 1, kMaxFigures);
+            options.figures = parseInteger<int>(argument, value(), kMinFigures, kMaxFigures);
         } else if (argument == "--rotate") {
             options.rotate = parseYesNo(argument, value());
         } else if (argument == "--move") {
@@ -176,7 +176,7 @@ std::optional<Options> parseOptions(int argc, char **argv)
         } else if (argument == "--frames") {
             options.frames = parseInteger<long long>(argument, value(), 1, 1'000'000'000'000LL);
         } else if (argument == "--seconds") {
-            options.seconds = parseInteger<int>(argument, value(), 1, 999);
+            options.seconds = parseInteger<int>(argument, value(), kMinRunTime, kMaxRunTime);
         } else if (argument == "--manual") {
             options.manual = std::string(value());
             if (options.manual->empty())
@@ -200,19 +200,26 @@ std::optional<Options> parseOptions(int argc, char **argv)
     return options;
 }
 
-// What the frame runner says of a correction of the table check, by the
-// entry it corrects.
+// What the frame runner says of a correction of the table check.
 const char *correctionNote(const Correction &correction)
 {
-    switch (correction.column) {
-    case Column::Points:
-        return correction.text == "3" ? "points below 3, set to 3" : "more than 30 points, capped to 30";
-    case Column::X:
+    switch (correction.kind) {
+    case CorrectionKind::TooFewPoints:
+        return "points below 3, set to 3";
+    case CorrectionKind::TooManyPoints:
+        return "more than 30 points, capped to 30";
+    case CorrectionKind::XNotDigits:
+    case CorrectionKind::XOffSurface:
         return "X off the surface, set to 100";
-    case Column::Y:
+    case CorrectionKind::YNotDigits:
+    case CorrectionKind::YOffSurface:
         return "Y off the surface, set to 100";
-    case Column::Radius:
+    case CorrectionKind::RadiusNotDigits:
         return "negative radius, set to 50";
+    case CorrectionKind::FiguresNotPositive:
+    case CorrectionKind::TooManyFigures:
+    case CorrectionKind::TimeNotPositive:
+        break;
     }
     return "corrected";
 }
@@ -220,7 +227,7 @@ const char *correctionNote(const Correction &correction)
 // The figure file's records as a Manual run takes them: loaded into the
 // table as a load does (the whole records before a fault, each value as the
 // box keeps it), then corrected by the table check.
-std::vector<ManualFigure> manualRows(const Options &options, const Canvas &surface, int &figs)
+std::vector<FigureNumbers> manualRows(const Options &options, const Canvas &surface, int &figs)
 {
     const LoadResult loaded = readFigureFile(*options.manual, kMaxFigures);
     if (loaded.outcome != LoadOutcome::Complete)
@@ -235,12 +242,10 @@ std::vector<ManualFigure> manualRows(const Options &options, const Canvas &surfa
         throw UsageError{"--figures " + std::to_string(figs) + " asks for more figures than the " +
                          std::to_string(available) + " records of \"" + *options.manual + "\""};
 
-    std::vector<RowTexts> rows;
-    for (int r = 0; r < figs; ++r) {
-        const FigureRecord &record = loaded.records[static_cast<std::size_t>(r)];
-        rows.push_back({keptByBox(integerToText(record.points)), keptByBox(integerToText(record.x)),
-                        keptByBox(integerToText(record.y)), keptByBox(integerToText(record.radius))});
-    }
+    std::vector<FigureTexts> rows;
+    for (int r = 0; r < figs; ++r)
+        rows.push_back(loaded.records[static_cast<std::size_t>(r)].map(
+            [](std::int16_t value) { return keptByBox(integerToText(value)); }));
     for (const Correction &correction : checkManualRows(rows, surface))
         std::fprintf(stderr, "framebench: record %d: %s\n", correction.row + 1, correctionNote(correction));
     return manualFigures(rows);
@@ -372,7 +377,7 @@ int run(const Options &options)
     }
     Canvas &canvas = fast ? static_cast<Canvas &>(*fast) : *plain;
     RunRequest request;
-    request.settings.rotationStep = options.rotate ? 3 : 0;
+    request.settings.rotationStep = options.rotate ? kRotationStep : std::int16_t{0};
     request.settings.movement = options.move;
     request.settings.dilate = options.dilate;
     request.seed = options.seed;
@@ -393,10 +398,20 @@ int run(const Options &options)
     SystemSteadyClock steadyClock;
     SeededRandom random;
     const RunServices services{clock, steadyClock, random, canvas};
-    request.runTime =
-        options.seconds ? static_cast<std::int16_t>(*options.seconds) : (options.frames ? kUnlimitedRunTime : 5);
-
-    const long frames = animate(request, services, host).frames;
+    long frames = 0;
+    if (options.frames && !options.seconds) {
+        // A frame count alone: the frames are drawn one after the other
+        // with no run time and no stop button, as a screensaver draws them.
+        const auto figures = std::make_unique<FigureSet>();
+        setUp(*figures, request, services, host);
+        for (; frames < *options.frames; ++frames) {
+            drawFrame(*figures, request.settings, canvas);
+            host.frameDone(*figures);
+        }
+    } else {
+        request.runTime = options.seconds ? static_cast<std::int16_t>(*options.seconds) : kDefaultRunTime;
+        frames = animate(request, services, host).frames;
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - host.framesStart()).count();
     if (trace)
         trace->flush();

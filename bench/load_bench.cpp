@@ -1,11 +1,13 @@
 // load_bench: how long a figure file load takes, how much of the file it
 // reads and how much memory it takes at its peak, for files far beyond any
 // real figure file; and how long the file list takes to show a directory of
-// 50,000 files. Everything is written into a fresh temporary directory,
+// 100,000 files and the directory list one of 100,000 subdirectories, from
+// the call to the first paint. Everything is written into a fresh temporary directory,
 // removed afterwards. The large NUL files are sparse; the others are written
 // whole (about 800 MB in all, one at a time).
 //
-// Usage: load_bench [--quick]   (--quick: a tenth of every size)
+// Usage: load_bench [--quick] [--lists]   (--quick: a tenth of every size;
+// --lists: the two lists only)
 
 #include "files/figure_file.h"
 #include "platform/ui/file_lists.h"
@@ -120,47 +122,69 @@ void measureLoad(const fs::path &directory, const char *name, const std::functio
 
 int main(int argc, char **argv)
 {
-    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    bool quick = false;
+    bool listsOnly = false;
+    for (int index = 1; index < argc; ++index) {
+        quick = quick || std::strcmp(argv[index], "--quick") == 0;
+        listsOnly = listsOnly || std::strcmp(argv[index], "--lists") == 0;
+    }
     const std::uintmax_t scale = quick ? 10 : 1;
     const std::uintmax_t mb = (std::uintmax_t{1} << 20) / scale;
 
     const fs::path directory = fs::temp_directory_path() / ("load_bench-" + std::to_string(::getpid()));
     fs::create_directories(directory);
 
-    std::printf("figure file loads of 30 records at most\n");
-    measureLoad(directory, "NUL bytes (sparse)", [&](const fs::path &f) { writeFile(f, "", 0, 1024 * mb, true); });
-    measureLoad(directory, "two records, then NUL bytes (sparse)",
-                [&](const fs::path &f) { writeFile(f, "5,100,120,40\n3,300,200,80\n", 0, 1024 * mb, true); });
-    measureLoad(directory, "a single number of nines", [&](const fs::path &f) { writeFile(f, "", '9', 50 * mb, false); });
-    measureLoad(directory, "letters", [&](const fs::path &f) { writeFile(f, "", 'x', 50 * mb, false); });
-    measureLoad(directory, "valid records", [&](const fs::path &f) {
-        std::ofstream(f, std::ios::binary) << records(200 * mb);
-    });
-    // The two inputs a load must read whole: leading zeros may still belong
-    // to a valid value, and a run of separators counts as one.
-    measureLoad(directory, "zeros (one valid value: 0)", [&](const fs::path &f) { writeFile(f, "", '0', 256 * mb, false); });
-    measureLoad(directory, "blanks (no value at all)", [&](const fs::path &f) { writeFile(f, "", ' ', 256 * mb, false); });
+    if (!listsOnly) {
+        std::printf("figure file loads of 30 records at most\n");
+        measureLoad(directory, "NUL bytes (sparse)", [&](const fs::path &f) { writeFile(f, "", 0, 1024 * mb, true); });
+        measureLoad(directory, "two records, then NUL bytes (sparse)",
+                    [&](const fs::path &f) { writeFile(f, "5,100,120,40\n3,300,200,80\n", 0, 1024 * mb, true); });
+        measureLoad(directory, "a single number of nines", [&](const fs::path &f) { writeFile(f, "", '9', 50 * mb, false); });
+        measureLoad(directory, "letters", [&](const fs::path &f) { writeFile(f, "", 'x', 50 * mb, false); });
+        measureLoad(directory, "valid records", [&](const fs::path &f) {
+            std::ofstream(f, std::ios::binary) << records(200 * mb);
+        });
+        // The two inputs a load must read whole: leading zeros may still belong
+        // to a valid value, and a run of separators counts as one.
+        measureLoad(directory, "zeros (one valid value: 0)", [&](const fs::path &f) { writeFile(f, "", '0', 256 * mb, false); });
+        measureLoad(directory, "blanks (no value at all)", [&](const fs::path &f) { writeFile(f, "", ' ', 256 * mb, false); });
+    }
 
-    const int files = quick ? 5000 : 50000;
+    const int entries = quick ? 10000 : 100000;
     const fs::path many = directory / "many";
+    const fs::path folders = directory / "folders";
     fs::create_directories(many);
-    for (int i = 0; i < files; ++i)
+    fs::create_directories(folders);
+    for (int i = 0; i < entries; ++i) {
         std::ofstream(many / ("figure" + std::to_string(i) + (i % 2 ? ".txt" : ".dat"))) << "5,100,120,40\n";
+        fs::create_directory(folders / ("folder" + std::to_string(i)));
+    }
     int qtArgc = 1;
     char program[] = "load_bench";
     char *qtArgv[] = {program, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(qtArgc, qtArgv);
-    FileList list;
-    list.setPattern(QStringLiteral("*.txt;*.dat"));
-    list.resize(145, 134);
-    list.show();
-    const auto start = std::chrono::steady_clock::now();
-    list.setPath(QFile::decodeName(many.c_str()));
-    QApplication::processEvents();
-    const auto stop = std::chrono::steady_clock::now();
-    std::printf("file list of a directory of %d files: %d listed in %.1f ms\n", files,
-                list.findChild<QListWidget *>()->count(), std::chrono::duration<double, std::milli>(stop - start).count());
+    // From the call until the list has been laid out and painted once.
+    const auto timeListing = [](QWidget &list, const std::function<void()> &fill) {
+        list.resize(145, 134);
+        list.show();
+        QApplication::processEvents();
+        const auto start = std::chrono::steady_clock::now();
+        fill();
+        list.repaint();
+        QApplication::processEvents();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    FileList files;
+    files.setPattern(QStringLiteral("*.txt;*.dat"));
+    const double filesTime = timeListing(files, [&] { files.setPath(QFile::decodeName(many.c_str())); });
+    std::printf("file list of a directory of %d files: %d listed in %.1f ms\n", entries,
+                files.findChild<QListWidget *>()->count(), filesTime);
+    DirectoryList directories;
+    const double directoriesTime =
+        timeListing(directories, [&] { directories.setPath(QFile::decodeName(folders.c_str())); });
+    std::printf("directory list of a directory of %d subdirectories: %d entries in %.1f ms\n", entries,
+                directories.findChild<QListWidget *>()->count(), directoriesTime);
 
     fs::remove_all(directory);
     return 0;

@@ -8,7 +8,12 @@
 namespace dedurovaz {
 
 constexpr int kMaxFigures = 30;
+// A figure has at least kMinPoints vertices and the vertex arrays hold
+// kMaxPoints.
+constexpr int kMinPoints = 3;
 constexpr int kMaxPoints = 30;
+// The degrees every figure turns by in each frame when rotation is on.
+constexpr std::int16_t kRotationStep = 3;
 constexpr int kX = 1; // coordinate index of X in the vertex arrays
 constexpr int kY = 2; // coordinate index of Y
 
@@ -60,7 +65,7 @@ struct FigureSet {
 struct RunSettings {
     std::int16_t figs = 1;
     bool manual = false;
-    std::int16_t rotationStep = 3; // 3 with rotation on, 0 with it off
+    std::int16_t rotationStep = kRotationStep; // 0 with rotation off
     bool movement = true;
     bool dilate = true;
 };

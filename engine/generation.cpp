@@ -105,12 +105,12 @@ void generateAutomatic(FigureSet &figures, const RunSettings &settings, RandomSo
 }
 
 void generateManual(FigureSet &figures, const RunSettings &settings,
-                    std::span<const ManualFigure> rows, RandomSource &random)
+                    std::span<const FigureNumbers> rows, RandomSource &random)
 {
     const int figs = std::min<int>(heldFigureCount(settings.figs), static_cast<int>(rows.size()));
     figures.figs = static_cast<std::int16_t>(figs);
     for (int i = 1; i <= figs; ++i) {
-        const ManualFigure &row = rows[static_cast<std::size_t>(i - 1)];
+        const FigureNumbers &row = rows[static_cast<std::size_t>(i - 1)];
         figures.npts[i] = cappedPoints(row.points);
         figures.cx[i] = row.x;
         figures.cy[i] = row.y;

@@ -4,19 +4,12 @@
 #include <span>
 
 #include "engine/figure_set.h"
+#include "platform/runtime/figure_row.h"
 
 namespace dedurovaz {
 
 class Canvas;
 class RandomSource;
-
-// One manual figure as the table (or a figure file) gives it.
-struct ManualFigure {
-    std::int16_t points = 3;
-    std::int16_t x = 100;
-    std::int16_t y = 100;
-    std::int16_t radius = 50;
-};
 
 // Automatic placement gives up after this many attempts at one figure and
 // keeps the last attempt's radius and centre, so on a crowded or small
@@ -28,10 +21,12 @@ constexpr int kMaxPlacementAttempts = 1000;
 
 // The number of vertices a manual figure gets for the points asked: above
 // kMaxPoints it is capped to kMaxPoints (the vertex arrays hold no more),
-// below 3 it is raised to 3. The table can use this to tell the user.
+// below kMinPoints it is raised to kMinPoints. The table can use this to
+// tell the user.
 constexpr std::int16_t cappedPoints(std::int16_t points)
 {
-    return points > kMaxPoints ? std::int16_t{kMaxPoints} : (points < 3 ? std::int16_t{3} : points);
+    return points > kMaxPoints ? std::int16_t{kMaxPoints}
+                               : (points < kMinPoints ? std::int16_t{kMinPoints} : points);
 }
 
 // Fills costab and sintab for the whole degrees 0..360.
@@ -48,6 +43,6 @@ void generateAutomatic(FigureSet &figures, const RunSettings &settings, RandomSo
 // beyond the 16-bit range (maxrad of a radius above 21844) are held at the
 // range's ends.
 void generateManual(FigureSet &figures, const RunSettings &settings,
-                    std::span<const ManualFigure> rows, RandomSource &random);
+                    std::span<const FigureNumbers> rows, RandomSource &random);
 
 } // namespace dedurovaz

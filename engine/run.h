@@ -29,7 +29,7 @@ struct RunRequest {
     std::int16_t runTime = 5;
     // A Manual run's figures: the table's rows 0 to settings.figs - 1 as
     // checked before the run.
-    std::vector<ManualFigure> rows;
+    std::vector<FigureNumbers> rows;
     // The random source's seed; without one, the seconds since midnight of
     // the local clock, as every run of the program takes it.
     std::optional<std::uint64_t> seed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/runtime/figure_row.h"
 #include "platform/runtime/runtime_error.h"
 
 #include <cstdint>
@@ -15,15 +16,6 @@
 // checks their values against any range.
 namespace dedurovaz {
 
-struct FigureRecord {
-    std::int16_t points = 0;
-    std::int16_t x = 0;
-    std::int16_t y = 0;
-    std::int16_t radius = 0;
-
-    friend bool operator==(const FigureRecord &, const FigureRecord &) = default;
-};
-
 enum class LoadOutcome {
     Complete,      // every record wanted was read, or the file held fewer whole records
     TooFewRecords, // error 62: the file ended inside a record
@@ -33,7 +25,7 @@ enum class LoadOutcome {
 struct LoadResult {
     // The whole records read before the end or the failure; a cut record is
     // never part of it.
-    std::vector<FigureRecord> records;
+    std::vector<FigureNumbers> records;
     LoadOutcome outcome = LoadOutcome::Complete;
     // The run-time error number behind a failure; unset when Complete.
     ErrorNumber error{};
@@ -47,6 +39,13 @@ constexpr std::uintmax_t kFigureFileReadLimit = std::uintmax_t{16} << 20;
 
 // Reads at most maxRecords whole records from the file at a full path.
 LoadResult readFigureFile(const std::filesystem::path &path, int maxRecords);
+
+// The same read in the reading process where one runs (see
+// platform/runtime/reading_process.h), and here when none does. A child
+// that dies without answering fails the load with DeviceIoError.
+LoadResult readFigureFileAside(const std::filesystem::path &path, int maxRecords);
+// The reading process's job behind it.
+std::string figureFileJob(const std::string &request);
 
 // The message the window shows for an outcome; empty for Complete.
 std::string loadMessage(LoadOutcome outcome);

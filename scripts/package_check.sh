@@ -15,26 +15,12 @@ scripts/install_packages.sh cmake g++ make qt6-base-dev libgl-dev librsvg2-bin d
 
 id=io.github.dedurovaz.Dedurovaz
 build_dir=${PACKAGE_BUILD_DIR:-build-package}
-work=$(mktemp -d)
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
 installed=
-xvfb_pid=
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  if [ -n "$installed" ]; then
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y -qq dedurovaz >/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source scripts/xvfb.sh
+xvfb_session
+at_exit '[ -z "$installed" ] || DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y -qq dedurovaz >/dev/null'
 
 echo "--- release build for /usr with Debian's build flags"
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
@@ -58,14 +44,18 @@ expected=(
   share/doc/dedurovaz/copyright
   share/doc/dedurovaz/changelog.gz
   share/dedurovaz/examples/pentagon_and_triangle.txt
+  share/xscreensaver/config/dedurovaz.xml
 )
-for size in 16 24 32 48 64 128 256; do
+# The icon sizes the build makes, from its cache.
+icon_sizes=$(sed -n 's/^DEDUROVAZ_ICON_SIZES:INTERNAL=//p' "$build_dir/CMakeCache.txt" | tr ';' ' ')
+[ -n "$icon_sizes" ] || fail "no icon sizes in $build_dir/CMakeCache.txt"
+for size in $icon_sizes; do
   expected+=("share/icons/hicolor/${size}x$size/apps/$id.png")
 done
 for file in "${expected[@]}"; do
   [ -s "$tree/$file" ] || fail "cmake --install did not install $file"
 done
-for size in 16 24 32 48 64 128 256; do
+for size in $icon_sizes; do
   file -b "$tree/share/icons/hicolor/${size}x$size/apps/$id.png" | grep -q "PNG image data, $size x $size" ||
     fail "the ${size}x$size icon is not a $size x $size PNG"
 done
@@ -94,12 +84,9 @@ echo "installed: $version"
 man -w dedurovaz >/dev/null 2>&1 || [ -s /usr/share/man/man6/dedurovaz.6.gz ] || fail "no manual page"
 
 echo "--- the installed program under Xvfb"
-source scripts/xvfb.sh
-start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-/usr/bin/dedurovaz >"$work/program.log" 2>&1 &
-program_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Dedurovaz$' | head -n1) || true
-[ -n "$window" ] || fail "no window named Dedurovaz appeared: $(cat "$work/program.log")"
+start_xvfb
+start_program /usr/bin/dedurovaz
+find_window
 xprop -id "$window" -notype 32c _NET_WM_ICON >"$work/icon.txt" || true
 icon=$(head -c 200 "$work/icon.txt")
 echo "window $window, _NET_WM_ICON: ${icon:0:60}..."
@@ -108,14 +95,8 @@ wm_class=$(xprop -id "$window" -notype WM_CLASS)
 echo "$wm_class"
 startup_class=$(sed -n 's/^StartupWMClass=//p' "/usr/share/applications/$id.desktop")
 echo "$wm_class" | grep -q "\"$startup_class\"" || fail "WM_CLASS does not hold StartupWMClass $startup_class"
-python3 tests/smoke/close_window.py "$window"
-for _ in $(seq 50); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$program_pid" 2>/dev/null && fail "the program did not end when its window was closed"
-wait "$program_pid" || fail "the program ended with status $? when its window was closed"
-program_pid=
+python3 tests/smoke/window_request.py close "$window"
+await_program 5 || fail "the program did not end with status 0 when its window was closed: $program_status"
 
 echo "--- removing the package"
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y -qq dedurovaz >/dev/null

@@ -18,35 +18,21 @@ seconds=${ANIMATION_SECONDS:-4}
 fps=${ANIMATION_FPS:-15}
 width=${ANIMATION_WIDTH:-640}
 
-work=$(mktemp -d)
-xvfb_pid=
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 source scripts/xvfb.sh
-start_xvfb "$work" || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
-
-"$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Dedurovaz$' | head -n1)
+xvfb_session
+start_xvfb
+start_program "$program"
+find_window
 sleep 1
 
-# Twelve figures: the count box is at 216, 320, the run-time box at 208, 360
-# and the start button at 32, 400. The run lasts long enough for both
+# Twelve figures, by the access keys of the count box's label, the run-time
+# box's label and the start button. The run lasts long enough for both
 # pictures.
-xdotool mousemove --window "$window" 232 333 click --repeat 3 1
-xdotool key --window "$window" ctrl+a
-xdotool type --window "$window" 12
-xdotool mousemove --window "$window" 228 372 click --repeat 3 1
-xdotool key --window "$window" ctrl+a
-xdotool type --window "$window" $((seconds + 10))
-xdotool mousemove --window "$window" 84 416 click 1
+xdotool key alt+f ctrl+a
+xdotool type 12
+xdotool key alt+r ctrl+a
+xdotool type $((seconds + 10))
+xdotool key alt+c
 sleep 2
 mkdir -p docs
 import -window root docs/screenshot.png

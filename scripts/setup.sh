@@ -7,10 +7,13 @@ cd "$(dirname "$0")/.."
 
 packages=(
   cmake g++ make pkg-config librsvg2-bin
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libxcb1-dev libx11-dev
   libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick x11-utils x11-apps fonts-dejavu-core python3
   dbus at-spi2-core python3-pyatspi
+  openbox x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy
+  fuse3 libfuse3-dev
+  xscreensaver procps weston qt6-wayland
 )
 
 scripts/install_packages.sh "${packages[@]}"

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QEvent;
@@ -15,6 +21,11 @@ class QStyledItemDelegate;
 // hidden entries (names starting with "."), as the usual file dialogs do.
 namespace dedurovaz {
 
+class BackgroundReplies;
+class BackgroundWork;
+struct DirectoryListing;
+struct FileEntry;
+
 // A directory list in the classic form: the open directory's ancestors from
 // the root down to it, each one step further in, then its subdirectories one
 // step further still. Double-clicking an entry, or pressing Enter on it, opens
@@ -25,12 +36,24 @@ namespace dedurovaz {
 // already open reads it again and counts as well). By the time it is emitted,
 // path() and the entries show the new directory. A directory that cannot be
 // read (no read or search permission) is listed but cannot be opened: trying
-// leaves everything as it was, with a beep.
+// leaves everything as it was, with a beep. Only directories and links to
+// them are listed as subdirectories, never a link to a FIFO or a device.
+//
+// With background work given, a directory is read away from the
+// user-interface thread: one that answers within a short grace is listed
+// inside the call as above; otherwise setPath() returns true at once, the
+// list stays as it was meanwhile, and the listing (and changed()), or the
+// beep of a directory that cannot be opened, follows when the file system
+// answers. A newer setPath() makes the answer to an older one stale.
 class DirectoryList : public QWidget {
     Q_OBJECT
 
 public:
     explicit DirectoryList(QWidget *parent = nullptr);
+    ~DirectoryList() override;
+
+    // Where directories are read; none (the default) reads them in place.
+    void setBackgroundWork(BackgroundWork *work);
 
     QString path() const { return path_; }
     // Lists the directory and emits changed(). Returns false, and changes
@@ -46,11 +69,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool showListing(const DirectoryListing &listing);
     void open(const QListWidgetItem *item);
 
     QListWidget *list_ = nullptr;
     QStyledItemDelegate *delegate_ = nullptr;
+    BackgroundWork *work_ = nullptr;
+    std::unique_ptr<BackgroundReplies> replies_;
+    std::uint64_t requests_ = 0;
     QString path_;
+    QStringList chain_;
+    QStringList subdirectories_;
 };
 
 // A file list: the regular files of one directory whose names match the
@@ -64,11 +93,20 @@ private:
 //
 // doubleClicked() is emitted when the user double-clicks a file or presses
 // Enter on the selected one; fileName() then names it.
+//
+// With background work given, the directory is read away from the
+// user-interface thread: setPath() then takes any path without looking at
+// it (a path that is no directory lists nothing), and a directory that does
+// not answer within a short grace lists nothing until it does.
 class FileList : public QWidget {
     Q_OBJECT
 
 public:
     explicit FileList(QWidget *parent = nullptr);
+    ~FileList() override;
+
+    // Where directories are read; none (the default) reads them in place.
+    void setBackgroundWork(BackgroundWork *work);
 
     QString path() const { return path_; }
     // Lists the directory. Returns false, and changes nothing, when the path
@@ -96,9 +134,14 @@ protected:
 
 private:
     void refill();
+    void showListing(const std::vector<FileEntry> &entries);
 
     QListWidget *list_ = nullptr;
+    BackgroundWork *work_ = nullptr;
+    std::unique_ptr<BackgroundReplies> replies_;
+    std::uint64_t requests_ = 0;
     QString path_;
+    QList<QByteArray> names_; // each row's name as the file system spells it
     QString pattern_ = QStringLiteral("*");
 };
 

@@ -25,6 +25,28 @@ bool isUserInput(QEvent::Type type)
     case QEvent::TabletPress:
     case QEvent::TabletMove:
     case QEvent::TabletRelease:
+    case QEvent::NativeGesture:
+    // The window system makes one of the Menu key or a right click; on its
+    // own it would open a control's menu, with a grab of its own.
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Input that belongs to the moment it comes in and means nothing later: a
+// drag over the window answers at once whether it may drop, and an input
+// method composes for the control that had the focus. Refused while the
+// hold is engaged, wherever it goes.
+bool isRefused(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
         return true;
     default:
         return false;
@@ -108,6 +130,10 @@ void InputHold::disengage()
 
 bool InputHold::eventFilter(QObject *watched, QEvent *event)
 {
+    if (engaged_ && isRefused(event->type())) {
+        ++dropped_;
+        return true;
+    }
     // Input reaches a window first and is passed on from there to its
     // widgets, so holding it at the windows holds all of it exactly once.
     if (!engaged_ || !watched->isWindowType() || !isUserInput(event->type()))

@@ -11,9 +11,11 @@ class QEvent;
 namespace dedurovaz {
 
 // Keeps user input waiting while the program is busy. While engaged, the
-// mouse, wheel, key, touch and tablet events that reach the program's
-// windows are taken out of delivery and kept in arrival order; everything
-// else (painting, resizing, closing, timers) goes through as usual.
+// mouse, wheel, key, touch, tablet, gesture and context-menu events that
+// reach the program's windows are taken out of delivery and kept in arrival
+// order; drags and input-method text are refused, wherever they go;
+// everything else (painting, resizing, closing, timers) goes through as
+// usual.
 // release() then delivers the kept input, in order, to the windows that
 // still exist. Unlike QEventLoop::ExcludeUserInputEvents this lets the
 // close box through: on X11 that flag holds back the window manager's close
@@ -36,7 +38,7 @@ public:
 
     bool engaged() const { return engaged_; }
     int heldCount() const { return static_cast<int>(held_.size()); }
-    // The input events left out since the hold was engaged.
+    // The input events left out or refused since the hold was engaged.
     int droppedCount() const { return dropped_; }
 
 protected:

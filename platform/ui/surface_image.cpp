@@ -26,11 +26,16 @@ int deviceSide(int logical, double ratio)
 
 QSize boundedSize(QSize requested, double ratio)
 {
-    const int most = int(std::floor(kMaxDeviceSide / ratio));
+    const int most = largestLogicalSide(ratio);
     return requested.expandedTo(QSize(0, 0)).boundedTo(QSize(most, most));
 }
 
 } // namespace
+
+int largestLogicalSide(double ratio)
+{
+    return int(std::floor(kMaxDeviceSide / ratio));
+}
 
 QRgb pixelOf(Colour colour)
 {

@@ -14,6 +14,10 @@ namespace dedurovaz {
 // holds no more (256 MiB of 32-bit pixels at most).
 inline constexpr int kMaxDeviceSide = 8192;
 
+// The most logical pixels on a side of the surface at a ratio of device
+// pixels to logical ones (a positive number).
+int largestLogicalSide(double ratio);
+
 // The RGB32 pixel value (0xFFRRGGBB) of a packed colour.
 QRgb pixelOf(Colour colour);
 

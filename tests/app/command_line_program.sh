@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program's command line, run without any display: --help and
 # --version answer on standard output with status 0, a bad option gets one
-# line and status 2, and a missing or unreachable display one line and
-# status 1, never a signal.
+# line and status 2, a missing or unreachable display one line and status
+# 1, never a signal, a missing platform plugin is named, and no failed start
+# leaves anything in the temporary directory.
 # Usage: command_line_program.sh path/to/dedurovaz
 set -uo pipefail
 
@@ -55,6 +56,46 @@ expect "no display" 1 "" "no display" -- --
 expect "a display nobody serves" 1 "" "cannot open the display" DISPLAY=:4711 QT_QPA_PLATFORM=xcb -- --
 expect "a Wayland display nobody serves" 1 "" "cannot open the display" \
   WAYLAND_DISPLAY=dedurovaz-nobody-here QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR="$work" -- --
+
+# A platform plugin Qt does not have is no display problem: the line names
+# the plugin, and Qt's own message, which names the plugins there are,
+# follows it.
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:4711 timeout 20 "$program" -platform nosuch \
+  >"$work/out" 2>"$work/err"
+got=$?
+if [ "$got" -eq 1 ] && grep -q 'no platform plugin "nosuch"' "$work/err" &&
+  grep -q 'Available platform plugins are: .*xcb' "$work/err" && ! grep -q 'cannot open the display' "$work/err"; then
+  echo "ok   a platform plugin that is missing"
+else
+  echo "FAIL a platform plugin that is missing: status $got"
+  sed 's/^/  err: /' "$work/err"
+  failures=$((failures + 1))
+fi
+
+# Nothing is left in the temporary directory after a start that fails,
+# whether XDG_RUNTIME_DIR is unset or names nothing Qt can use.
+: >"$work/a-file"
+runtimes=(unset "$work/missing" "$work/a-file")
+# Another user's folder, where it can be staged (as root).
+if mkdir "$work/others" && chown 65534 "$work/others" 2>/dev/null; then runtimes+=("$work/others"); fi
+for runtime in "${runtimes[@]}"; do
+  for start in "DISPLAY=:4711 QT_QPA_PLATFORM=xcb" "DISPLAY=:4711 QT_QPA_PLATFORM=nosuch" \
+    "WAYLAND_DISPLAY=dedurovaz-nobody-here QT_QPA_PLATFORM=wayland"; do
+    temporary=$(mktemp -d "$work/tmp.XXXXXX")
+    runtime_setting=(-u XDG_RUNTIME_DIR)
+    [ "$runtime" = unset ] || runtime_setting=("XDG_RUNTIME_DIR=$runtime")
+    # shellcheck disable=SC2086
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${runtime_setting[@]}" TMPDIR="$temporary" $start \
+      timeout 20 "$program" >/dev/null 2>&1
+    left=$(ls -A "$temporary")
+    if [ -n "$left" ]; then
+      echo "FAIL $start with XDG_RUNTIME_DIR $runtime left: $left"
+      failures=$((failures + 1))
+    else
+      echo "ok   nothing left: $start, XDG_RUNTIME_DIR $runtime"
+    fi
+  done
+done
 
 [ "$failures" -eq 0 ] || exit 1
 echo PASS

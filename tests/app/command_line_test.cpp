@@ -8,9 +8,12 @@
 namespace dedurovaz {
 namespace {
 
-const DisplayEnvironment kX11{{}, QStringLiteral(":0"), {}};
-const DisplayEnvironment kWayland{{}, {}, QStringLiteral("wayland-0")};
-const DisplayEnvironment kPlatformOnly{QStringLiteral("offscreen"), {}, {}};
+const DisplayEnvironment kX11{{}, QStringLiteral(":0"), {}, {}};
+const DisplayEnvironment kWayland{{}, {}, QStringLiteral("wayland-0"), {}};
+const DisplayEnvironment kPlatformOnly{QStringLiteral("offscreen"), {}, {}, {}};
+const DisplayEnvironment kSaver{{}, QStringLiteral(":0"), {}, QStringLiteral("0x2e00007")};
+const DisplayEnvironment kSaverInDecimal{{}, QStringLiteral(":0"), {}, QStringLiteral("48234503")};
+const DisplayEnvironment kSaverBroken{{}, QStringLiteral(":0"), {}, QStringLiteral("0x2e0000g")};
 const DisplayEnvironment kNone{};
 
 using Action = CommandLineAnswer::Action;
@@ -53,6 +56,47 @@ TEST(CommandLineTest, Answers)
         {"a Qt flag", {"dedurovaz", "-reverse"}, kX11, Action::Run, 0, nullptr, nullptr},
         {"a Qt option without its value", {"dedurovaz", "-style"}, kX11, Action::Exit, kUsageStatus, nullptr,
          "style"},
+        // The show's options: each bad value names its option and range.
+        {"--window-id without its value", {"dedurovaz", "--window-id"}, kX11, Action::Exit, kUsageStatus, nullptr,
+         "window-id"},
+        {"--window-id 0", {"dedurovaz", "--window-id", "0"}, kX11, Action::Exit, kUsageStatus, nullptr,
+         "--window-id takes an X11 window ID, in hex (0x1 to 0xffffffff) or decimal (1 to 4294967295), not '0'"},
+        {"--window-id in octal", {"dedurovaz", "-window-id", "0o17"}, kX11, Action::Exit, kUsageStatus, nullptr,
+         "not '0o17'"},
+        {"--window-id beyond 32 bits", {"dedurovaz", "--window-id", "0x100000000"}, kX11, Action::Exit,
+         kUsageStatus, nullptr, "0xffffffff"},
+        {"--window-id 0x alone", {"dedurovaz", "--window-id", "0x"}, kX11, Action::Exit, kUsageStatus, nullptr,
+         "not '0x'"},
+        {"--window-id in other digits", {"dedurovaz", "--window-id", "0x\u0661\u0662"}, kX11, Action::Exit,
+         kUsageStatus, nullptr, "--window-id takes"},
+        {"--window-id with a sign", {"dedurovaz", "--window-id", "+12"}, kX11, Action::Exit, kUsageStatus, nullptr,
+         "not '+12'"},
+        {"--seconds 0", {"dedurovaz", "--root", "--seconds", "0"}, kX11, Action::Exit, kUsageStatus, nullptr,
+         "--seconds takes a whole number from 1 to 999, not '0'"},
+        {"--seconds 1000", {"dedurovaz", "--fullscreen", "--seconds=1000"}, kWayland, Action::Exit, kUsageStatus,
+         nullptr, "from 1 to 999, not '1000'"},
+        {"--seconds a word", {"dedurovaz", "--fullscreen", "--seconds", "ten"}, kX11, Action::Exit, kUsageStatus,
+         nullptr, "--seconds takes"},
+        {"--figures 31", {"dedurovaz", "--fullscreen", "--figures", "31"}, kX11, Action::Exit, kUsageStatus,
+         nullptr, "--figures takes a whole number from 1 to 30, not '31'"},
+        {"--figures -1", {"dedurovaz", "-root", "-figures", "-1"}, kX11, Action::Exit, kUsageStatus, nullptr,
+         "from 1 to 30, not '-1'"},
+        {"--seed beyond 64 bits", {"dedurovaz", "--root", "--seed", "18446744073709551616"}, kX11, Action::Exit,
+         kUsageStatus, nullptr, "--seed takes a whole number from 0 to 18446744073709551615"},
+        {"a full screen and a foreign window", {"dedurovaz", "--root", "--fullscreen"}, kX11, Action::Exit,
+         kUsageStatus, nullptr, "--fullscreen goes without --window-id and --root"},
+        {"a full screen in a window ID", {"dedurovaz", "--fullscreen", "--window-id", "7"}, kX11, Action::Exit,
+         kUsageStatus, nullptr, "--fullscreen goes without"},
+        {"a show's setting without a show", {"dedurovaz", "--seconds", "5"}, kX11, Action::Exit, kUsageStatus,
+         nullptr, "--seconds is for the show"},
+        {"a show's flag without a show", {"dedurovaz", "--no-dilate"}, kX11, Action::Exit, kUsageStatus, nullptr,
+         "--no-dilate is for the show"},
+        {"--root with a broken variable", {"dedurovaz", "--root"}, kSaverBroken, Action::Exit, kUsageStatus,
+         nullptr, "XSCREENSAVER_WINDOW set to '0x2e0000g'"},
+        {"--root without an X display", {"dedurovaz", "--root"}, kWayland, Action::Exit, kNoDisplayStatus, nullptr,
+         "--root draws into an X11 window, and DISPLAY is not set"},
+        {"--fullscreen on Wayland", {"dedurovaz", "--fullscreen"}, kWayland, Action::Run, 0, nullptr, nullptr},
+        {"--help lists the show", {"dedurovaz", "--help"}, kNone, Action::Exit, 0, "--no-movement", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,6 +114,68 @@ TEST(CommandLineTest, Answers)
         } else {
             EXPECT_TRUE(answer.error.isEmpty()) << answer.error.toStdString();
         }
+    }
+}
+
+TEST(CommandLineTest, ParsedStarts)
+{
+    struct Case {
+        const char *name;
+        QStringList arguments;
+        DisplayEnvironment environment;
+        StartMode mode;
+        std::uint32_t windowId;
+        int seconds;
+        int figures;
+        int rotationStep;
+        bool movement;
+        bool dilate;
+        std::optional<std::uint64_t> seed;
+    };
+    const Case cases[] = {
+        {"the design's window", {"dedurovaz"}, kX11, StartMode::Window, 0, 30, 12, 3, true, true, {}},
+        {"a window ID in hex", {"dedurovaz", "--window-id", "0x400001"}, kX11, StartMode::ForeignWindow, 0x400001,
+         30, 12, 3, true, true, {}},
+        {"the saver's spelling, upper-case hex", {"dedurovaz", "-window-id", "0X2E0000A"}, kX11,
+         StartMode::ForeignWindow, 0x2e0000a, 30, 12, 3, true, true, {}},
+        {"a window ID in decimal, with =", {"dedurovaz", "--window-id=4194305"}, kX11, StartMode::ForeignWindow,
+         4194305, 30, 12, 3, true, true, {}},
+        {"the largest window ID", {"dedurovaz", "--window-id", "0xffffffff"}, kX11, StartMode::ForeignWindow,
+         0xffffffff, 30, 12, 3, true, true, {}},
+        {"--root without the variable: the root window", {"dedurovaz", "--root"}, kX11, StartMode::ForeignWindow,
+         0, 30, 12, 3, true, true, {}},
+        {"-root with the variable", {"dedurovaz", "-root"}, kSaver, StartMode::ForeignWindow, 0x2e00007, 30, 12, 3,
+         true, true, {}},
+        {"the variable in decimal", {"dedurovaz", "--root"}, kSaverInDecimal, StartMode::ForeignWindow, 48234503,
+         30, 12, 3, true, true, {}},
+        {"a saver's preview: its command with --window-id added",
+         {"dedurovaz", "--root", "--seconds", "5", "--window-id", "0x2c0000f"}, kSaver, StartMode::ForeignWindow,
+         0x2c0000f, 5, 12, 3, true, true, {}},
+        {"--window-id wins over the variable", {"dedurovaz", "--window-id", "0x10"}, kSaver,
+         StartMode::ForeignWindow, 0x10, 30, 12, 3, true, true, {}},
+        {"--fullscreen with every setting",
+         {"dedurovaz", "--fullscreen", "--seconds", "999", "--figures", "30", "--no-rotation", "--no-movement",
+          "--no-dilate", "--seed", "18446744073709551615"},
+         kWayland, StartMode::FullScreen, 0, 999, 30, 0, false, false, 18446744073709551615ULL},
+        {"the lowest values", {"dedurovaz", "-root", "-seconds", "1", "-figures", "1", "-seed", "0"}, kX11,
+         StartMode::ForeignWindow, 0, 1, 1, 3, true, true, 0},
+        {"leading zeros are decimal", {"dedurovaz", "--root", "--seconds", "010"}, kX11, StartMode::ForeignWindow,
+         0, 10, 12, 3, true, true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLineAnswer answer = readCommandLine(c.arguments, c.environment);
+        ASSERT_EQ(answer.action, Action::Run) << answer.error.toStdString();
+        const ProgramStart &start = answer.start;
+        EXPECT_EQ(start.mode, c.mode);
+        EXPECT_EQ(start.windowId, c.windowId);
+        EXPECT_EQ(start.show.setSeconds, c.seconds);
+        EXPECT_EQ(start.show.settings.figs, c.figures);
+        EXPECT_EQ(start.show.settings.rotationStep, c.rotationStep);
+        EXPECT_EQ(start.show.settings.movement, c.movement);
+        EXPECT_EQ(start.show.settings.dilate, c.dilate);
+        EXPECT_FALSE(start.show.settings.manual);
+        EXPECT_EQ(start.show.seed, c.seed);
     }
 }
 

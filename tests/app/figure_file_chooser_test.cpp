@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,12 +21,16 @@
 #include <utility>
 #include <array>
 #include <functional>
+#include <memory>
 #include <iostream>
 #include <ostream>
 #include <vector>
 
 #include "platform/runtime/numeric.h"
+#include "engine/entry_rules.h"
+#include "files/figure_file.h"
 #include "tests/support/bytes_read.h"
+#include "tests/support/hostile_figure_files.h"
 #include "tests/support/recording_messages.h"
 
 // Lets GoogleTest print texts and lists of texts readably.
@@ -169,12 +175,157 @@ protected:
     FigureFileChooser chooser{window, messages, [this] { return count; }, [this](int row) {
                                   if (row < 0 || row >= kRows) {
                                       ++rowsAskedBeyondTable;
-                                      return FigureFileChooser::RowBoxes{};
+                                      return FigureRow<QLineEdit *>{};
                                   }
                                   const auto &r = boxes[row];
-                                  return FigureFileChooser::RowBoxes{r[0], r[1], r[2], r[3]};
+                                  return FigureRow<QLineEdit *>{r[0], r[1], r[2], r[3]};
                               }};
 };
+
+// Background work that holds what it is given until the test lets it run:
+// a file system that has not answered yet.
+class HeldWork final : public BackgroundWork {
+public:
+    void start(std::function<void()> work) override { held.push_back(std::move(work)); }
+    // Lets everything held answer, in order, and the answers arrive.
+    void answerAll()
+    {
+        std::vector<std::function<void()>> works = std::move(held);
+        held.clear();
+        for (const std::function<void()> &work : works)
+            work();
+        QCoreApplication::processEvents();
+    }
+    std::vector<std::function<void()>> held;
+};
+
+// The same window with a second chooser whose file system answers only when
+// the test says so.
+class StalledChooserTest : public FigureFileChooserTest {
+protected:
+    // The lists on the fixtures, each listing answered.
+    void showOnFixtures()
+    {
+        stalled.cmdFileIOClick();
+        work.answerAll(); // the start directory
+        work.answerAll(); // the file list following it
+        ASSERT_TRUE(stalled.dirDir()->setPath(fixtures.path()));
+        work.answerAll();
+        work.answerAll();
+        ASSERT_EQ(stalled.fFiles()->path(), QDir::cleanPath(fixtures.path()));
+    }
+
+    // The lists on the fixtures and `name` selected.
+    void select(const QString &name)
+    {
+        if (stalled.fFiles()->path() != QDir::cleanPath(fixtures.path()))
+            showOnFixtures();
+        QListWidgetItem *item = itemNamed(stalled.fFiles(), name);
+        ASSERT_NE(item, nullptr);
+        viewOf(stalled.fFiles())->setCurrentItem(item);
+    }
+
+    HeldWork work;
+    FigureFileChooser stalled{window, messages, [this] { return count; },
+                              [this](int row) {
+                                  const auto &r = boxes[row];
+                                  return FigureRow<QLineEdit *>{r[0], r[1], r[2], r[3]};
+                              },
+                              work};
+};
+
+TEST_F(StalledChooserTest, ALoadThatDoesNotAnswerLeavesTheWindowFreeAndItsRowsFollowWhenItDoes)
+{
+    write(QStringLiteral("good.txt"), "5,100,120,40\n3,300,200,80\n");
+    select(QStringLiteral("good.txt"));
+    stalled.fFilesDblClick();
+    EXPECT_TRUE(stalled.loading());
+    EXPECT_EQ(work.held.size(), 1u);
+    expectRows({});
+    // The window goes on with its events meanwhile.
+    bool answered = false;
+    QTimer::singleShot(0, &window, [&answered] { answered = true; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(answered);
+
+    work.answerAll();
+    EXPECT_FALSE(stalled.loading());
+    expectRows({{"5", "100", "120", "40"}, {"3", "300", "200", "80"}});
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(StalledChooserTest, AWaitingLoadIsAbandonedByTheNextDoubleClickAndByTheListsGoing)
+{
+    write(QStringLiteral("bad.txt"), "5,100,1x0,40\n");
+    write(QStringLiteral("good.txt"), "5,100,120,40\n");
+    select(QStringLiteral("bad.txt"));
+    stalled.fFilesDblClick();
+    select(QStringLiteral("good.txt"));
+    stalled.fFilesDblClick();
+    ASSERT_EQ(work.held.size(), 2u);
+    work.answerAll();
+    expectRows({{"5", "100", "120", "40"}});
+    EXPECT_TRUE(messages.texts.isEmpty()) << "the bad file's answer came, but for a load given up";
+
+    for (QLineEdit *box : boxes[0])
+        box->setText(kUntouched);
+    stalled.fFilesDblClick();
+    stalled.hideLists();
+    EXPECT_FALSE(stalled.loading());
+    work.answerAll();
+    expectRows({});
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+// The window closed with a load waiting: the chooser goes, and the answer
+// that comes afterwards finds nothing to write to.
+TEST_F(StalledChooserTest, AnAnswerAfterTheChooserWentIsDropped)
+{
+    write(QStringLiteral("good.txt"), "5,100,120,40\n");
+    HeldWork ownWork;
+    auto goes = std::make_unique<FigureFileChooser>(
+        window, messages, [] { return 1; },
+        [this](int row) {
+            const auto &r = boxes[row];
+            return FigureRow<QLineEdit *>{r[0], r[1], r[2], r[3]};
+        },
+        ownWork);
+    goes->cmdFileIOClick();
+    ownWork.answerAll();
+    ownWork.answerAll();
+    ASSERT_TRUE(goes->dirDir()->setPath(fixtures.path()));
+    ownWork.answerAll();
+    ownWork.answerAll();
+    viewOf(goes->fFiles())->setCurrentItem(itemNamed(goes->fFiles(), QStringLiteral("good.txt")));
+    goes->fFilesDblClick();
+    ASSERT_TRUE(goes->loading());
+    goes.reset();
+    ownWork.answerAll();
+    expectRows({});
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+// A directory that does not answer leaves the lists as they were; of two
+// that answer late, only the later one is listed.
+TEST_F(StalledChooserTest, ADirectoryListedLateOnlyIfNothingNewerCame)
+{
+    ASSERT_TRUE(QDir(fixtures.path()).mkpath(QStringLiteral("first")));
+    ASSERT_TRUE(QDir(fixtures.path()).mkpath(QStringLiteral("second")));
+    write(QStringLiteral("inside.txt"), "5,100,120,40\n", fixtures.path() + QStringLiteral("/second"));
+    showOnFixtures();
+    const QString before = stalled.dirDir()->path();
+    QSignalSpy changes(stalled.dirDir(), &DirectoryList::changed);
+    EXPECT_TRUE(stalled.dirDir()->setPath(fixtures.path() + QStringLiteral("/first")));
+    EXPECT_TRUE(stalled.dirDir()->setPath(fixtures.path() + QStringLiteral("/second")));
+    EXPECT_EQ(stalled.dirDir()->path(), before);
+    EXPECT_EQ(changes.count(), 0);
+    work.answerAll();
+    EXPECT_EQ(stalled.dirDir()->path(), fixtures.path() + QStringLiteral("/second"));
+    EXPECT_EQ(changes.count(), 1);
+    work.answerAll();
+    ASSERT_EQ(viewOf(stalled.fFiles())->count(), 1);
+    EXPECT_EQ(viewOf(stalled.fFiles())->item(0)->text(), QStringLiteral("inside.txt"));
+}
 
 TEST_F(FigureFileChooserTest, ListsStartHiddenAtTheirPlacesInASmallerPlainFont)
 {
@@ -425,54 +576,39 @@ TEST_F(FigureFileChooserTest, AFileWhoseNameIsNotUtf8LoadsByItsRealName)
 }
 
 // Files no figure file should be, each loaded through the lists as the user
-// would: the load ends at once with the failure message, reading no more
-// than the start of the file, and the rows before the fault keep their
-// values. The large files are sparse, or written once, so the test stays
-// quick.
+// would: the load ends at once, reading no more than the start of the file,
+// with the failure message, and the rows of the records before the fault
+// keep their values.
 TEST_F(FigureFileChooserTest, HostileFilesFailQuicklyAndLeaveTheRowsAlone)
 {
-    constexpr qint64 kGigabyte = qint64{1} << 30;
-    QByteArray binary;
-    for (int i = 0; i < 4096; ++i)
-        binary.append(char((i * 167 + 13) % 256));
-    struct Case {
-        const char *name;
-        QByteArray content;
-        qint64 size; // with NUL bytes after the content; 0 for none
-        std::vector<Row> rows;
-        const QString *message;
-    };
-    const Case cases[] = {
-        {"binary bytes", binary, 0, {}, &kUnknown},
-        {"1 GB of NUL bytes", QByteArray(), kGigabyte, {}, &kUnknown},
-        {"a record, then NUL bytes", QByteArray("5,100,120,40\n"), kGigabyte, {{"5", "100", "120", "40"}},
-         &kUnknown},
-        {"a single 50 MB number", QByteArray(50 << 20, '7'), 0, {}, &kUnknown},
-        {"a record, then 50 MB of letters", QByteArray("5,100,120,40\n") + QByteArray(50 << 20, 'x'), 0,
-         {{"5", "100", "120", "40"}}, &kUnknown},
-        {"Arabic-Indic digits", QByteArray("\xd9\xa5,\xd9\xa1\xd9\xa0\xd9\xa0,1,1\n"), 0, {}, &kUnknown},
-        {"a byte order mark of UTF-16", QByteArray("\xff\xfe" "5\0,\0" "1\0"), 0, {}, &kUnknown},
-    };
-    count = 3;
-    for (const Case &c : cases) {
+    for (const testing::HostileFigureFile &c : testing::hostileFigureFiles()) {
         SCOPED_TRACE(c.name);
         for (const auto &row : boxes) {
             for (QLineEdit *box : row)
                 box->setText(kUntouched);
         }
         messages.texts.clear();
-        const QString path = write(QStringLiteral("hostile.txt"), c.content);
-        if (c.size > 0) {
-            ASSERT_TRUE(QFile::resize(path, c.size));
-        }
+        count = c.count;
+        const auto path = testing::writeHostileFile(QFile::encodeName(fixtures.path()).toStdString(),
+                                                    "hostile.txt", c);
         const long long before = testing::bytesReadSoFar();
         load(QStringLiteral("hostile.txt"));
         if (before >= 0) {
             EXPECT_LT(testing::bytesReadSoFar() - before, 256 * 1024) << "the load read on into the file";
         }
-        expectRows(c.rows);
-        EXPECT_EQ(messages.texts, QStringList{*c.message});
-        ASSERT_TRUE(QFile::remove(path));
+        // What the boxes show of each record: its numbers, three characters
+        // of each.
+        std::vector<FigureTexts> texts;
+        for (const FigureNumbers &record : c.records)
+            texts.push_back(record.map([](std::int16_t value) { return keptByBox(integerToText(value)); }));
+        std::vector<Row> rows;
+        for (const FigureTexts &row : texts)
+            rows.push_back({row.points.c_str(), row.x.c_str(), row.y.c_str(), row.radius.c_str()});
+        expectRows(rows);
+        const std::string message = loadMessage(c.outcome);
+        EXPECT_EQ(messages.texts, message.empty() ? QStringList() : QStringList{QString::fromStdString(message)});
+        EXPECT_TRUE(chooser.fFiles()->isVisible());
+        std::filesystem::remove(path);
     }
 }
 

@@ -69,5 +69,43 @@ TEST(FramePacer, SixtySlotsMakeExactlyOneSecond)
     EXPECT_EQ(time.sleeps(), 60 * 5);
 }
 
+// A steady clock the test sets, going back if it likes, and a sleeper that
+// only notes how long each sleep would have been.
+struct SetClock final : SteadyClock, Sleeper {
+    SteadyTime reading{};
+    std::vector<SteadyTime> sleeps;
+    SteadyTime now() override { return reading; }
+    void sleepUntil(SteadyTime deadline) override { sleeps.push_back(deadline - reading); }
+};
+
+TEST(FramePacer, NoSleepIsLongerThanOneFrameWhateverTheClockDoes)
+{
+    // A sixtieth of a second, rounded up.
+    const SteadyTime frame = nanoseconds(16'666'667);
+    struct Case {
+        const char *name;
+        std::vector<SteadyTime> readings; // one per frame
+    };
+    const Case cases[] = {
+        {"13 hours back after the first frame", {std::chrono::hours(13), milliseconds(0), milliseconds(1)}},
+        {"a few milliseconds back between slots", {milliseconds(100), milliseconds(110), milliseconds(90)}},
+        {"a clock that stands still", {milliseconds(100), milliseconds(100), milliseconds(100)}},
+        {"back below zero", {milliseconds(5), milliseconds(-40), milliseconds(-39)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetClock clock;
+        FramePacer pacer(clock, clock);
+        for (const SteadyTime reading : c.readings) {
+            clock.reading = reading;
+            const SteadyTime shown = pacer.waitForSlot();
+            EXPECT_GE(shown, reading);
+            EXPECT_LE(shown - reading, frame);
+        }
+        for (const SteadyTime sleep : clock.sleeps)
+            EXPECT_LE(sleep, frame);
+    }
+}
+
 } // namespace
 } // namespace dedurovaz

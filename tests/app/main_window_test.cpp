@@ -7,6 +7,9 @@
 #include <vector>
 
 #include <QAccessible>
+#include <QContextMenuEvent>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -793,6 +796,160 @@ TEST(MainWindowHostileUse, ClosingInEveryPhaseEndsTheProgramCleanly)
             EXPECT_LT(time.now(), std::chrono::seconds(5)) << "the run did not go on to its end";
             EXPECT_TRUE(start->isHidden()) << "the end steps are not run for a closed window";
         }
+    }
+}
+
+// What a screen reader can do to a control through the accessibility tree:
+// press it, replace its text, set its value.
+void pressByAccessibility(QWidget *control)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+    ASSERT_NE(accessible, nullptr);
+    if (QAccessibleActionInterface *actions = accessible->actionInterface())
+        actions->doAction(QAccessibleActionInterface::pressAction());
+}
+
+void typeByAccessibility(QWidget *control, const QString &text)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+    ASSERT_NE(accessible, nullptr);
+    if (QAccessibleEditableTextInterface *editable = accessible->editableTextInterface())
+        editable->replaceText(0, static_cast<int>(accessible->text(QAccessible::Value).size()), text);
+    accessible->setText(QAccessible::Value, text);
+}
+
+void setValueByAccessibility(QWidget *control, int value)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+    ASSERT_NE(accessible, nullptr);
+    if (QAccessibleValueInterface *values = accessible->valueInterface())
+        values->setCurrentValue(value);
+}
+
+TEST(MainWindowHostileUse, HiddenControlsTakeNoActionFromTheAccessibilityTree)
+{
+    enum class When { Settings, FirstHalf, Result };
+    struct Case {
+        const char *name;
+        When when;
+    };
+    const Case cases[] = {
+        {"with the settings panel in Automatic", When::Settings},
+        {"in the first half of a run", When::FirstHalf},
+        {"after a run", When::Result},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnWindow own;
+        MainWindow &window = own.window;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto *start = window.findChild<QPushButton *>("cmdStart");
+        auto *bye = window.findChild<QPushButton *>("cmdBye");
+        auto *numfigs = window.findChild<QLineEdit *>("txtNumfigs");
+        auto *runTime = window.findChild<QLineEdit *>("txtRunTime");
+        auto *scroll = window.findChild<QScrollBar *>("vsNumFigs");
+        runTime->setText("4");
+        QSignalSpy starts(start, &QPushButton::clicked);
+        // Every hidden control that acts: a second run inside the first,
+        // the end of the program, the table's lists, the count, the run time
+        // and the table's first row.
+        const auto tryEverything = [&] {
+            if (start->isHidden())
+                pressByAccessibility(start);
+            if (bye->isHidden())
+                pressByAccessibility(bye);
+            pressByAccessibility(window.findChild<QPushButton *>("cmdFileIO"));
+            if (numfigs->isHidden()) {
+                typeByAccessibility(numfigs, "abc");
+                typeByAccessibility(runTime, "1");
+                setValueByAccessibility(scroll, 7);
+            }
+            typeByAccessibility(&window.manualTable().txtPts().at(0), "9");
+            // A press clicks a moment later, as a mouse would.
+            QTest::qWait(150);
+        };
+        if (c.when == When::FirstHalf)
+            own.time.at(milliseconds(300), tryEverything);
+        if (c.when != When::Settings)
+            QTest::mouseClick(start, Qt::LeftButton);
+        if (c.when != When::FirstHalf)
+            tryEverything();
+
+        EXPECT_TRUE(window.isVisible()) << "the hidden Bye bye! ended the program";
+        EXPECT_TRUE(own.messages.texts.isEmpty()) << own.messages.texts.join(" / ").toStdString();
+        EXPECT_EQ(numfigs->text(), "1");
+        EXPECT_EQ(runTime->text(), "4");
+        EXPECT_EQ(scroll->value(), 1);
+        EXPECT_EQ(window.manualTable().txtPts().at(0).text(), "");
+        EXPECT_TRUE(window.findChild<QWidget *>("fFiles")->isHidden());
+        EXPECT_TRUE(window.findChild<QWidget *>("dirDir")->isHidden());
+        EXPECT_EQ(starts.count(), c.when == When::Settings ? 0 : 1);
+        if (c.when == When::FirstHalf) {
+            EXPECT_EQ(start->text(), "&Again! Again!");
+            EXPECT_FALSE(bye->isHidden());
+            EXPECT_TRUE(window.findChild<QPushButton *>("cmdBored")->isHidden());
+            EXPECT_LT(own.time.now(), std::chrono::seconds(6)) << "one run of 4 s, not two";
+        }
+    }
+}
+
+TEST(MainWindowHostileUse, TheMenuKeyInTheFirstHalfOpensNoMenu)
+{
+    OwnWindow own;
+    MainWindow &window = own.window;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.findChild<QLineEdit *>("txtRunTime")->setText("2");
+    bool menuShown = false;
+    own.time.at(milliseconds(300), [&] {
+        // A menu would hold the run in its own event loop: this closes it.
+        QTimer::singleShot(200, [&] {
+            if (QWidget *menu = QApplication::activePopupWidget()) {
+                menuShown = true;
+                menu->close();
+            }
+        });
+        // The Menu key, as the window system reports it: to the window, for
+        // whatever holds the focus.
+        const QPoint centre = window.rect().center();
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, centre, window.mapToGlobal(centre));
+        QCoreApplication::sendEvent(window.windowHandle(), &menuKey);
+        QTest::qWait(300);
+    });
+    QTest::mouseClick(window.findChild<QPushButton *>("cmdStart"), Qt::LeftButton);
+    EXPECT_FALSE(menuShown);
+    EXPECT_EQ(window.findChild<QPushButton *>("cmdStart")->text(), "&Again! Again!");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(MainWindowTest, TheWindowIsBoundedWhereItsSurfaceIs)
+{
+    // 8192 device pixels a side, the surface's bound.
+    const int most = 8192 / ratio();
+    struct Case {
+        const char *name;
+        std::function<void()> resize;
+    };
+    const Case cases[] = {
+        {"by the program", [&] { window.resize(16000, 16000); }},
+        {"by the window system", [&] { window.windowHandle()->resize(16000, 16000); }},
+        {"far past the bound", [&] { window.resize(32767, 32767); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        time.at(time.now() + milliseconds(200), [&] {
+            window.setWindowState(Qt::WindowNoState);
+            c.resize();
+        });
+        clickStart();
+        QCoreApplication::processEvents();
+        EXPECT_LE(window.width(), most);
+        EXPECT_LE(window.height(), most);
+        EXPECT_LE(window.windowHandle()->width(), most);
+        EXPECT_EQ(surface().size(), window.size());
+        EXPECT_EQ(button("cmdStart")->text(), "&Again! Again!");
+        clickStart();
     }
 }
 

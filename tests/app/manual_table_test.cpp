@@ -9,20 +9,21 @@
 
 #include "platform/ui/file_lists.h"
 
+#include "files/figure_file.h"
+#include "tests/support/hostile_figure_files.h"
 #include "tests/support/panel_window.h"
 
 namespace dedurovaz {
-namespace {
 
-struct Row {
-    QString points, x, y, radius;
-    bool operator==(const Row &) const = default;
-};
-
-std::ostream &operator<<(std::ostream &out, const Row &row)
+// Outside the unnamed namespace, where GoogleTest's lookup finds it.
+std::ostream &operator<<(std::ostream &out, const FigureRow<QString> &row)
 {
     return out << (QStringList{row.points, row.x, row.y, row.radius}.join(',').toStdString());
 }
+
+namespace {
+
+using Row = FigureRow<QString>;
 
 class ManualTableTest : public PanelTest {
 protected:
@@ -37,11 +38,30 @@ protected:
     }
     void fill(int r, const Row &texts)
     {
-        table().txtPts().at(r).setText(texts.points);
-        table().txtX().at(r).setText(texts.x);
-        table().txtY().at(r).setText(texts.y);
-        table().txtRad().at(r).setText(texts.radius);
+        const FigureRow<QLineEdit *> boxes = table().rowBoxes(r);
+        for (const Column column : kColumns)
+            boxes[column]->setText(texts[column]);
     }
+    DirectoryList &dirDir() { return *window.findChild<DirectoryList *>("dirDir"); }
+    FileList &fFiles() { return *window.findChild<FileList *>("fFiles"); }
+
+    // The load button, the directory list opened on the directory, then a
+    // click on the file to select it and a double click, through the window.
+    void loadThroughLists(const QString &directory, const QString &file)
+    {
+        click(table().cmdFileIO());
+        EXPECT_TRUE(dirDir().isVisible());
+        EXPECT_TRUE(fFiles().isVisible());
+        ASSERT_TRUE(dirDir().setPath(directory));
+        auto *view = fFiles().findChild<QListWidget *>();
+        const QList<QListWidgetItem *> items = view->findItems(file, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        view->scrollToItem(items.front());
+        const QPoint at = view->viewport()->mapTo(&window, view->visualItemRect(items.front()).center());
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    }
+
     QList<QWidget *> rowElements(int r)
     {
         return {&table().lblFigI().at(r), &table().txtPts().at(r), &table().txtX().at(r), &table().txtY().at(r),
@@ -113,13 +133,13 @@ TEST_F(ManualTableTest, RowTextsAreTheRowsBelowTheCountThatExist)
     chooseManual();
     fill(0, {"4", "5", "6", "7"});
     fill(2, {"1", "", "x", "-2"});
-    const std::vector<RowTexts> two = table().rowTexts(2);
+    const std::vector<FigureTexts> two = table().rowTexts(2);
     ASSERT_EQ(two.size(), 2U);
-    EXPECT_EQ(two[0], (RowTexts{"4", "5", "6", "7"}));
-    EXPECT_EQ(two[1], RowTexts{});
-    const std::vector<RowTexts> beyond = table().rowTexts(5);
+    EXPECT_EQ(two[0], (FigureTexts{"4", "5", "6", "7"}));
+    EXPECT_EQ(two[1], FigureTexts{});
+    const std::vector<FigureTexts> beyond = table().rowTexts(5);
     ASSERT_EQ(beyond.size(), 3U) << "only the rows there are";
-    EXPECT_EQ(beyond[2], (RowTexts{"1", "", "x", "-2"}));
+    EXPECT_EQ(beyond[2], (FigureTexts{"1", "", "x", "-2"}));
 
     table().setEntry(2, Column::Y, "100");
     EXPECT_EQ(row(2), (Row{"1", "", "100", "-2"}));
@@ -272,32 +292,56 @@ TEST_F(ManualTableTest, AFileLoadedInTheWindowIsCheckedAtTheNextRun)
 
     txtRunTime().setText("1");
     chooseManual();
-    click(table().cmdFileIO());
-    auto &dirDir = *window.findChild<DirectoryList *>("dirDir");
-    auto &fFiles = *window.findChild<FileList *>("fFiles");
-    EXPECT_TRUE(dirDir.isVisible());
-    EXPECT_TRUE(fFiles.isVisible());
-    ASSERT_TRUE(dirDir.setPath(fixtures.path()));
-    EXPECT_EQ(fFiles.path(), dirDir.path()) << "the file list follows the directory list";
-
-    // A click to select the file, then the double click, through the window.
-    auto *view = fFiles.findChild<QListWidget *>();
-    const QList<QListWidgetItem *> items = view->findItems("negative.txt", Qt::MatchExactly);
-    ASSERT_EQ(items.size(), 1);
-    const QPoint at = view->viewport()->mapTo(&window, view->visualItemRect(items.front()).center());
-    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    loadThroughLists(fixtures.path(), "negative.txt");
+    EXPECT_EQ(fFiles().path(), dirDir().path()) << "the file list follows the directory list";
     EXPECT_EQ(row(0), (Row{"3", "-10", "100", "20"})) << "a box keeps three characters";
     EXPECT_TRUE(messages.texts.isEmpty());
 
     click(cmdStart());
     EXPECT_EQ(messages.texts, QStringList{"X must be on screen.  Setting to 100"});
-    EXPECT_TRUE(fFiles.isHidden());
-    EXPECT_TRUE(dirDir.isHidden());
+    EXPECT_TRUE(fFiles().isHidden());
+    EXPECT_TRUE(dirDir().isHidden());
 
     click(cmdStart());
     EXPECT_EQ(row(0), (Row{"3", "100", "100", "20"}));
-    EXPECT_TRUE(fFiles.isHidden()) << "the lists come back only through the load button";
+    EXPECT_TRUE(fFiles().isHidden()) << "the lists come back only through the load button";
+}
+
+// Files no figure file should be, loaded through the window's lists into
+// the table: the whole records before the fault fill the first rows as the
+// boxes keep them, the rows after them stay empty, one message says why the
+// load stopped, and neither the count nor the table's rows nor the lists
+// change.
+TEST_F(ManualTableTest, HostileFilesFillOnlyTheRowsOfTheirWholeRecords)
+{
+    QTemporaryDir fixtures;
+    ASSERT_TRUE(fixtures.isValid());
+    chooseManual();
+    for (const testing::HostileFigureFile &c : testing::hostileFigureFiles()) {
+        SCOPED_TRACE(c.name);
+        setCount(c.count);
+        for (int r = 0; r < c.count; ++r)
+            fill(r, {});
+        messages.clear();
+        testing::writeHostileFile(QFile::encodeName(fixtures.path()).toStdString(), "hostile.txt", c);
+        loadThroughLists(fixtures.path(), "hostile.txt");
+
+        for (int r = 0; r < c.count; ++r) {
+            Row expected;
+            if (r < static_cast<int>(c.records.size())) {
+                const FigureNumbers &record = c.records[static_cast<std::size_t>(r)];
+                expected = {QString::number(record.points).left(3), QString::number(record.x).left(3),
+                            QString::number(record.y).left(3), QString::number(record.radius).left(3)};
+            }
+            EXPECT_EQ(row(r), expected) << "row " << r;
+        }
+        const std::string message = loadMessage(c.outcome);
+        EXPECT_EQ(messages.texts, message.empty() ? QStringList() : QStringList{QString::fromStdString(message)});
+        EXPECT_EQ(vsNumFigs().value(), c.count);
+        EXPECT_EQ(table().rowsloaded(), c.count);
+        EXPECT_TRUE(fFiles().isVisible());
+        ASSERT_TRUE(QFile::remove(fixtures.filePath("hostile.txt")));
+    }
 }
 
 // Text pasted into every box of a row, as a hostile user might: the boxes

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <unistd.h>
 #include <string>
@@ -86,6 +87,64 @@ TEST_F(RuntimeDirectoryTest, AGivenXdgRuntimeDirIsLeftAlone)
     }
     EXPECT_EQ(std::getenv("XDG_RUNTIME_DIR"), temporary_.string());
     EXPECT_TRUE(fs::exists(temporary_));
+}
+
+// An XDG_RUNTIME_DIR that Qt would refuse, and then replace by a folder of
+// its own in the temporary directory, is replaced by the private folder,
+// and the variable is as it was afterwards.
+TEST_F(RuntimeDirectoryTest, AnUnusableXdgRuntimeDirIsReplacedByThePrivateFolder)
+{
+    const fs::path elsewhere = temporary_.string() + "-elsewhere";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "file") << "x";
+    fs::create_directories(elsewhere / "others");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((elsewhere / "others").c_str(), 65534, 65534), 0);
+    }
+    struct Case {
+        const char *name;
+        fs::path given;
+        bool canStage;
+    };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"missing", elsewhere / "missing", true},
+        {"a regular file", elsewhere / "file", true},
+        {"another user's folder", elsewhere / "others", root},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.canStage)
+            continue;
+        ::setenv("XDG_RUNTIME_DIR", c.given.c_str(), 1);
+        fs::path made;
+        {
+            const PrivateRuntimeDirectory directory;
+            made = directory.path();
+            ASSERT_FALSE(made.empty());
+            EXPECT_EQ(made.parent_path(), temporary_);
+            EXPECT_EQ(std::getenv("XDG_RUNTIME_DIR"), made.string());
+        }
+        EXPECT_FALSE(fs::exists(made));
+        EXPECT_EQ(std::getenv("XDG_RUNTIME_DIR"), c.given.string());
+        EXPECT_TRUE(fs::is_empty(temporary_));
+    }
+    fs::remove_all(elsewhere);
+}
+
+// For an exit that runs no destructors (Qt's platform plugin failing).
+TEST_F(RuntimeDirectoryTest, TheFolderCanGoAtOnce)
+{
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const PrivateRuntimeDirectory directory;
+    const fs::path made = directory.path();
+    ASSERT_FALSE(made.empty());
+    std::ofstream(made / "socket-of-qt") << "x";
+    PrivateRuntimeDirectory::removeNow();
+    EXPECT_FALSE(fs::exists(made));
+    EXPECT_EQ(std::getenv("XDG_RUNTIME_DIR"), nullptr);
+    EXPECT_TRUE(fs::is_empty(temporary_));
 }
 
 } // namespace

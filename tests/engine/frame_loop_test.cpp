@@ -1,7 +1,10 @@
 #include "engine/frame_loop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -98,58 +101,113 @@ TEST(Vertices, FigureWithMorePointsThanTheArraysHoldStopsAtThirty)
     FigureSet figures = oneFigure(30);
     figures.npts[1] = 40; // only a hand-made set can hold this
     ASSERT_NO_THROW(computeVertices(figures));
-    RecordingCanvas canvas(800, 600);
+    FakeCanvas canvas(800, 600);
     drawChords(figures, canvas);
     EXPECT_EQ(canvas.lines.size(), 2U * 30 * 29 / 2);
 }
 
+// Where vertex `degree` of a figure of radius rad around (cx, cy) lies.
+struct Point {
+    double x, y;
+};
+Point onCircle(double cx, double cy, double rad, int degree)
+{
+    const double radians = degree * std::numbers::pi / 180;
+    return {cx + rad * std::cos(radians), cy + rad * std::sin(radians)};
+}
+
+void expectLineBetween(const FakeCanvas::Line &line, Point from, Point to, Colour colour)
+{
+    EXPECT_NEAR(line.x1, from.x, 0.01);
+    EXPECT_NEAR(line.y1, from.y, 0.01);
+    EXPECT_NEAR(line.x2, to.x, 0.01);
+    EXPECT_NEAR(line.y2, to.y, 0.01);
+    EXPECT_EQ(line.colour, colour);
+}
+
 TEST(Chords, EveryChordErasedThenDrawnFigureByFigure)
 {
-    FigureSet figures = oneFigure(13);
-    figures.figs = 2;
+    // A square that turns a quarter in every frame and a triangle that
+    // stands still, then a 13-gon, whose lines are only counted.
+    FigureSet figures = oneFigure(4, 0, 90);
+    figures.figs = 3;
     figures.npts[2] = 3;
     figures.cx[2] = 100;
     figures.cy[2] = 100;
     figures.rad[2] = 30;
     figures.angstep[2] = 120;
-    figures.rotstep[2] = 3;
     figures.figcolor[2] = rgb(60, 70, 80);
+    figures.npts[3] = 13;
+    figures.cx[3] = 600;
+    figures.cy[3] = 300;
+    figures.rad[3] = 100;
+    figures.angstep[3] = static_cast<float>(360.0 / 13);
+    figures.figcolor[3] = rgb(9, 9, 9);
 
-    RecordingCanvas canvas(800, 600);
+    // The square's vertices 1 to 4 in each frame: frame 1 starts at 90
+    // degrees, frame 2 at 180. The triangle's sit at 0, 120 and 240.
+    const Point square1[] = {{400, 400}, {300, 300}, {400, 200}, {500, 300}};
+    const Point square2[] = {{300, 300}, {400, 200}, {500, 300}, {400, 400}};
+    const Point triangle[] = {onCircle(100, 100, 30, 0), onCircle(100, 100, 30, 120), onCircle(100, 100, 30, 240)};
+    const Point origin{0, 0};
+    // Chords go a = 1 .. npts - 1, b = a + 1 .. npts.
+    const std::pair<int, int> squareChords[] = {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
+    const std::pair<int, int> triangleChords[] = {{1, 2}, {1, 3}, {2, 3}};
+
+    FakeCanvas canvas(800, 600);
     canvas.back = rgb(1, 2, 3);
+    std::vector<FakeCanvas::Line> previous;
     for (int frame = 1; frame <= 2; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
+        previous = canvas.lines;
         canvas.lines.clear();
         computeVertices(figures);
         drawChords(figures, canvas);
-        // 13 points: 78 chords, 156 lines; 3 points: 3 chords, 6 lines.
-        ASSERT_EQ(canvas.lines.size(), 156U + 6U);
+        // 4 points: 6 chords; 3 points: 3 chords; 13 points: 78 chords, 156 lines.
+        ASSERT_EQ(canvas.lines.size(), 12U + 6U + 156U);
         std::size_t n = 0;
-        for (int i = 1; i <= 2; ++i) {
-            const auto &old = figures.oldvert[i];
-            const auto &now = figures.vert[i];
-            for (int a = 1; a < figures.npts[i]; ++a) {
-                for (int b = a + 1; b <= figures.npts[i]; ++b) {
-                    SCOPED_TRACE("figure " + std::to_string(i) + " chord " + std::to_string(a) + "-" +
-                                 std::to_string(b));
-                    const RecordingCanvas::Line &erase = canvas.lines[n++];
-                    const RecordingCanvas::Line &draw = canvas.lines[n++];
-                    EXPECT_EQ(erase.colour, canvas.back);
-                    EXPECT_EQ(erase.x1, old[kX][a]);
-                    EXPECT_EQ(erase.y1, old[kY][a]);
-                    EXPECT_EQ(erase.x2, old[kX][b]);
-                    EXPECT_EQ(erase.y2, old[kY][b]);
-                    if (frame == 1) {
-                        // Nothing was drawn before: every erase is the point (0, 0).
-                        EXPECT_TRUE(erase.x1 == 0 && erase.y1 == 0 && erase.x2 == 0 && erase.y2 == 0);
-                    }
-                    EXPECT_EQ(draw.colour, figures.figcolor[i]);
-                    EXPECT_EQ(draw.x1, now[kX][a]);
-                    EXPECT_EQ(draw.y1, now[kY][a]);
-                    EXPECT_EQ(draw.x2, now[kX][b]);
-                    EXPECT_EQ(draw.y2, now[kY][b]);
-                }
+        for (const auto &[a, b] : squareChords) {
+            SCOPED_TRACE("square chord " + std::to_string(a) + "-" + std::to_string(b));
+            // Nothing was drawn before frame 1: its erases are the point (0, 0).
+            if (frame == 1)
+                expectLineBetween(canvas.lines[n++], origin, origin, canvas.back);
+            else
+                expectLineBetween(canvas.lines[n++], square1[a - 1], square1[b - 1], canvas.back);
+            const Point *now = frame == 1 ? square1 : square2;
+            expectLineBetween(canvas.lines[n++], now[a - 1], now[b - 1], figures.figcolor[1]);
+        }
+        for (const auto &[a, b] : triangleChords) {
+            SCOPED_TRACE("triangle chord " + std::to_string(a) + "-" + std::to_string(b));
+            expectLineBetween(canvas.lines[n++], frame == 1 ? origin : triangle[a - 1],
+                              frame == 1 ? origin : triangle[b - 1], canvas.back);
+            expectLineBetween(canvas.lines[n++], triangle[a - 1], triangle[b - 1], figures.figcolor[2]);
+        }
+        // The 13-gon joins every two of its vertices once.
+        std::set<std::pair<int, int>> joined;
+        const auto vertexAt = [&figures](float x, float y) {
+            for (int v = 1; v <= 13; ++v) {
+                if (figures.vert[3][kX][v] == x && figures.vert[3][kY][v] == y)
+                    return v;
             }
+            return 0;
+        };
+        for (; n < canvas.lines.size(); n += 2) {
+            EXPECT_EQ(canvas.lines[n].colour, canvas.back);
+            const FakeCanvas::Line &draw = canvas.lines[n + 1];
+            EXPECT_EQ(draw.colour, figures.figcolor[3]);
+            const int a = vertexAt(draw.x1, draw.y1);
+            const int b = vertexAt(draw.x2, draw.y2);
+            EXPECT_TRUE(a != 0 && b != 0 && a != b) << "line " << n + 1 << " is no chord";
+            joined.insert(std::minmax(a, b));
+        }
+        EXPECT_EQ(joined.size(), 78U);
+        // Every erase is exactly the line that the same place drew in the
+        // frame before, or the point (0, 0) in the first frame.
+        for (std::size_t line = 0; line < canvas.lines.size(); line += 2) {
+            const FakeCanvas::Line &erase = canvas.lines[line];
+            const FakeCanvas::Line was = frame == 1 ? FakeCanvas::Line{0, 0, 0, 0, 0} : previous[line + 1];
+            EXPECT_TRUE(erase.x1 == was.x1 && erase.y1 == was.y1 && erase.x2 == was.x2 && erase.y2 == was.y2)
+                << "erase " << line;
         }
     }
 }
@@ -157,27 +215,126 @@ TEST(Chords, EveryChordErasedThenDrawnFigureByFigure)
 TEST(Chords, BackgroundColourIsReadForEveryErase)
 {
     // A surface whose background changes at every reading.
-    class ChangingCanvas final : public RecordingCanvas {
-    public:
-        ChangingCanvas() : RecordingCanvas(800, 600) {}
-        Colour backColor() const override { return ++reads_; }
-
-    private:
-        mutable Colour reads_ = 0;
-    };
+    FakeCanvas canvas;
+    canvas.back = 1;
+    canvas.afterBackRead = [&canvas] { ++canvas.back; };
     FigureSet figures = oneFigure(4);
     computeVertices(figures);
-    ChangingCanvas canvas;
     drawChords(figures, canvas);
     ASSERT_EQ(canvas.lines.size(), 12U);
     for (std::size_t n = 0; n < canvas.lines.size(); n += 2)
         EXPECT_EQ(canvas.lines[n].colour, static_cast<Colour>(n / 2 + 1));
 }
 
+// The frame step on its own, as a host without a run time drives it: two
+// figures pulse, turn and move frame by frame on a surface that is made
+// narrower and then lower between frames.
+TEST(DrawFrame, EachFrameTurnsPulsesMovesErasesAndDraws)
+{
+    FigureSet figures;
+    fillTables(figures);
+    figures.figs = 2;
+    // A square near the right edge, heading right and down (direction 4).
+    figures.npts[1] = 4;
+    figures.cx[1] = 350;
+    figures.cy[1] = 100;
+    figures.rad[1] = 20;
+    figures.minrad[1] = 19;
+    figures.maxrad[1] = 21;
+    figures.raddir[1] = 1;
+    figures.movedir[1] = 4;
+    figures.angstep[1] = 90;
+    figures.rotstep[1] = 3;
+    figures.figcolor[1] = rgb(200, 0, 0);
+    // A triangle far from it, heading up (direction 1), turning back.
+    figures.npts[2] = 3;
+    figures.cx[2] = 100;
+    figures.cy[2] = 100;
+    figures.rad[2] = 10;
+    figures.minrad[2] = 8;
+    figures.maxrad[2] = 15;
+    figures.raddir[2] = -1;
+    figures.movedir[2] = 1;
+    figures.angstep[2] = 120;
+    figures.rotstep[2] = -3;
+    figures.figcolor[2] = rgb(0, 0, 200);
+    RunSettings settings;
+    settings.figs = 2;
+
+    struct State {
+        int rad, cx, cy, movedir;
+    };
+    struct Frame {
+        double width, height; // of the surface during the frame
+        State square, triangle; // after the frame
+    };
+    // The square's radius goes 21, 20, 19, 20, 21, 20 between its limits;
+    // it bounces off the right edge once the surface is 360 wide (frame 3:
+    // 356 + 19 > 360, direction 4 becomes 9) and off the bottom once it is
+    // 120 high (frame 5: 105 + 21 > 120, direction 9 becomes 10). The
+    // triangle shrinks to 8, turns and grows, moving 1 right and 2 up.
+    const Frame frames[] = {
+        {400, 300, {21, 352, 101, 4}, {9, 101, 98, 1}},   {400, 300, {20, 354, 102, 4}, {8, 102, 96, 1}},
+        {360, 300, {19, 356, 103, 9}, {9, 103, 94, 1}},   {360, 300, {20, 354, 104, 9}, {10, 104, 92, 1}},
+        {360, 120, {21, 352, 105, 10}, {11, 105, 90, 1}}, {360, 120, {20, 350, 104, 10}, {12, 106, 88, 1}},
+    };
+    const std::pair<int, int> squareChords[] = {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
+    const std::pair<int, int> triangleChords[] = {{1, 2}, {1, 3}, {2, 3}};
+
+    FakeCanvas canvas(400, 300);
+    canvas.back = rgb(5, 5, 5);
+    State square{20, 350, 100, 4};
+    State triangle{10, 100, 100, 1};
+    std::vector<FakeCanvas::Line> previous(18, FakeCanvas::Line{0, 0, 0, 0, 0});
+    for (int f = 1; f <= 6; ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        const Frame &expected = frames[f - 1];
+        canvas.resize(expected.width, expected.height);
+        canvas.lines.clear();
+        drawFrame(figures, settings, canvas);
+
+        // The vertices come from the radius and centre before this frame's
+        // pulsing and movement: the square's at 3f + 90k degrees, the
+        // triangle's at -3f + 120k.
+        Point squareAt[4];
+        for (int v = 0; v < 4; ++v)
+            squareAt[v] = onCircle(square.cx, square.cy, square.rad, 3 * f + 90 * v);
+        Point triangleAt[3];
+        for (int v = 0; v < 3; ++v)
+            triangleAt[v] = onCircle(triangle.cx, triangle.cy, triangle.rad, 360 - 3 * f + 120 * v);
+
+        // Erase then draw, chord by chord; each erase is the line drawn at
+        // its place in the frame before.
+        ASSERT_EQ(canvas.lines.size(), 18U);
+        std::size_t n = 0;
+        for (const auto &[a, b] : squareChords) {
+            const FakeCanvas::Line &was = previous[n + 1];
+            expectLineBetween(canvas.lines[n++], {was.x1, was.y1}, {was.x2, was.y2}, canvas.back);
+            expectLineBetween(canvas.lines[n++], squareAt[a - 1], squareAt[b - 1], figures.figcolor[1]);
+        }
+        for (const auto &[a, b] : triangleChords) {
+            const FakeCanvas::Line &was = previous[n + 1];
+            expectLineBetween(canvas.lines[n++], {was.x1, was.y1}, {was.x2, was.y2}, canvas.back);
+            expectLineBetween(canvas.lines[n++], triangleAt[a - 1], triangleAt[b - 1], figures.figcolor[2]);
+        }
+        previous = canvas.lines;
+
+        square = expected.square;
+        triangle = expected.triangle;
+        for (const auto &[i, state] : {std::pair{1, square}, std::pair{2, triangle}}) {
+            SCOPED_TRACE("figure " + std::to_string(i));
+            EXPECT_EQ(figures.rad[i], state.rad);
+            EXPECT_EQ(figures.cx[i], state.cx);
+            EXPECT_EQ(figures.cy[i], state.cy);
+            EXPECT_EQ(figures.movedir[i], state.movedir);
+        }
+    }
+}
+
 // A host that records in which elapsed second each of its steps was asked
 // for, and can set the stop flag while events are processed. The flag
 // starts set, so a run that does not clear it stops at its first events.
-class ScriptedHost final : public RunHost {
+class ScriptedHost final : public NullRunHost {
 public:
     ScriptedHost(TestTime &time, bool stopAtFirstEvents) : time_(time), stopAtFirstEvents_(stopAtFirstEvents) {}
 
@@ -228,7 +385,7 @@ struct FrameRun {
     TestTime time;
     ScriptedHost host;
     ScriptedRandom random{{}};
-    RecordingCanvas canvas{800, 600};
+    FakeCanvas canvas{800, 600};
     RunResult result;
     int endSecond = -1; // the elapsed second when the frames ended
 };
@@ -273,7 +430,7 @@ TEST(RunFrames, StopButtonEventsAndEndFollowTheElapsedSeconds)
         settings.dilate = true;
         FrameRun run(c.stopAtFirstEvents, c.startSecond);
         const ScriptedHost &host = run.host;
-        const RecordingCanvas &canvas = run.canvas;
+        const FakeCanvas &canvas = run.canvas;
         const long frames = run.run(figures, settings, c.runTime);
 
         EXPECT_EQ(host.stopButtonSeconds, c.stopButton);

@@ -64,7 +64,7 @@ TEST(AutomaticGeneration, EachDrawFeedsItsField)
         // points, red, green, blue, direction, sign; radius, pulsing, X, Y.
         ScriptedRandom random({0.5F, 0.0F, 0.5F, 0.9975F, 0.999F, c.signDraw,
                                drawFor(22, 70, 20), 0.4F, 0.5F, 0.25F});
-        RecordingCanvas canvas(kSurface, kSurface);
+        FakeCanvas canvas(kSurface, kSurface);
         FigureSet figures;
         RunSettings settings;
         settings.figs = 1;
@@ -94,7 +94,7 @@ TEST(AutomaticGeneration, AngleStepIsTheRealQuotientStoredAsFloat)
     for (int npts = 6; npts <= 13; ++npts) {
         SCOPED_TRACE(npts);
         ScriptedRandom random({static_cast<float>(std::max(0.0, (npts - 6.4) / 7.0)), 0, 0, 0, 0, 0}, 0.5F);
-        RecordingCanvas canvas(kSurface, kSurface);
+        FakeCanvas canvas(kSurface, kSurface);
         FigureSet figures;
         generateAutomatic(figures, RunSettings{}, random, canvas);
         EXPECT_EQ(figures.npts[1], npts);
@@ -134,7 +134,7 @@ TEST(AutomaticGeneration, PlacementKeepsClearOfEveryEarlierCentreInXAndInY)
             }
         }
         ScriptedRandom random(draws);
-        RecordingCanvas canvas(kSurface, kSurface);
+        FakeCanvas canvas(kSurface, kSurface);
         FigureSet figures;
         RunSettings settings;
         settings.figs = static_cast<std::int16_t>(c.figures.size());
@@ -157,7 +157,7 @@ TEST(AutomaticGeneration, PlacementGivesUpAfterTheBoundAndKeepsTheLastAttempt)
 {
     // Every draw 0.5: the second figure always lands on the first one.
     ScriptedRandom random({}, 0.5F);
-    RecordingCanvas canvas(kSurface, kSurface);
+    FakeCanvas canvas(kSurface, kSurface);
     FigureSet figures;
     RunSettings settings;
     settings.figs = 2;
@@ -185,7 +185,7 @@ TEST(AutomaticGeneration, AnySurfaceSizeIsSafe)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SeededRandom random(7);
-        RecordingCanvas canvas(c.width, c.height);
+        FakeCanvas canvas(c.width, c.height);
         FigureSet figures;
         RunSettings settings;
         settings.figs = kMaxFigures;
@@ -225,7 +225,7 @@ TEST(Colour, ComponentsRunFrom56To255)
         SCOPED_TRACE(c.name);
         // Manual figures take pulsing, red, green, blue, direction.
         ScriptedRandom random({0.5F, c.draw, c.draw, c.draw, 0.5F});
-        const ManualFigure row{};
+        const FigureNumbers row{3, 100, 100, 50};
         FigureSet figures;
         generateManual(figures, RunSettings{}, std::span(&row, 1), random);
         EXPECT_EQ(figures.figcolor[1], rgb(c.component, c.component, c.component));
@@ -234,7 +234,7 @@ TEST(Colour, ComponentsRunFrom56To255)
 
 TEST(ManualGeneration, EachDrawFeedsItsFieldAndFiguresMayOverlap)
 {
-    const ManualFigure rows[] = {{7, 300, 200, 40}, {5, 300, 200, 40}};
+    const FigureNumbers rows[] = {{7, 300, 200, 40}, {5, 300, 200, 40}};
     // Pulsing, red, green, blue, direction; for each figure in turn.
     ScriptedRandom random({0.7F, 0.0F, 0.5F, 0.9975F, 0.5F, 0.2F, 0.5F, 0.0F, 0.0F, 0.999F});
     FigureSet figures;
@@ -288,7 +288,7 @@ TEST(ManualGeneration, RadiusLimitsRoundTiesToEvenAndStayInRange)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const ManualFigure row{5, 100, 100, c.radius};
+        const FigureNumbers row{5, 100, 100, c.radius};
         ScriptedRandom random({}, 0.5F);
         FigureSet figures;
         ASSERT_NO_THROW(generateManual(figures, RunSettings{}, std::span(&row, 1), random));
@@ -315,7 +315,7 @@ TEST(ManualGeneration, PointsAreCappedToWhatTheVertexArraysHold)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const ManualFigure row{c.points, 100, 100, 50};
+        const FigureNumbers row{c.points, 100, 100, 50};
         ScriptedRandom random({}, 0.5F);
         FigureSet figures;
         generateManual(figures, RunSettings{}, std::span(&row, 1), random);
@@ -327,7 +327,7 @@ TEST(ManualGeneration, PointsAreCappedToWhatTheVertexArraysHold)
 
 TEST(ManualGeneration, FewerRowsThanFiguresMakeOneFigurePerRow)
 {
-    const ManualFigure rows[] = {{3, 10, 10, 5}, {4, 20, 20, 6}};
+    const FigureNumbers rows[] = {{3, 10, 10, 5}, {4, 20, 20, 6}};
     ScriptedRandom random({}, 0.5F);
     FigureSet figures;
     RunSettings settings;

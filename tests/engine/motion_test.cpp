@@ -12,47 +12,13 @@
 #include <vector>
 
 #include "engine/figure_set.h"
-#include "platform/runtime/canvas.h"
+#include "tests/support/engine_test_doubles.h"
 
 namespace dedurovaz {
 namespace {
 
 constexpr int kInt16Min = std::numeric_limits<std::int16_t>::min();
 constexpr int kInt16Max = std::numeric_limits<std::int16_t>::max();
-
-// A surface of a set size that draws nothing and counts how often its size
-// is read.
-class SizedCanvas : public Canvas {
-public:
-    SizedCanvas(double width, double height) : width_(width), height_(height) {}
-
-    double scaleWidth() const override
-    {
-        ++widthReads;
-        return width_;
-    }
-    double scaleHeight() const override
-    {
-        ++heightReads;
-        return height_;
-    }
-    Colour backColor() const override { return 0; }
-    void clear() override {}
-    void line(float, float, float, float, Colour) override {}
-
-    void resize(double width, double height)
-    {
-        width_ = width;
-        height_ = height;
-    }
-
-    mutable int widthReads = 0;
-    mutable int heightReads = 0;
-
-private:
-    double width_;
-    double height_;
-};
 
 // ---------------------------------------------------------------- pulsing
 
@@ -184,7 +150,7 @@ void runMoveCases(std::span<const MoveCase> cases)
 {
     for (const MoveCase &c : cases) {
         SCOPED_TRACE(c.name);
-        SizedCanvas canvas(c.width, c.height);
+        FakeCanvas canvas(c.width, c.height);
         FigureSet f = makeSet(c.figures);
         for (std::size_t call = 0; call < c.afterCall.size(); ++call) {
             SCOPED_TRACE("call " + std::to_string(call + 1));
@@ -275,7 +241,7 @@ TEST(MoveCalc, CallByCall)
 
 TEST(MoveCalc, ChangesNothingAboveFigs)
 {
-    SizedCanvas canvas(1000, 1000);
+    FakeCanvas canvas(1000, 1000);
     FigureSet f;
     for (int i = 1; i <= kMaxFigures; ++i) {
         // All on one spot, so every pair is close.
@@ -326,7 +292,7 @@ TEST(MoveCalc, ReadsTheSizeAtEachTestThatUsesIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        SizedCanvas canvas(1000, 1000);
+        FakeCanvas canvas(1000, 1000);
         FigureSet f = makeSet({c.figure});
         moveOnce(f, canvas);
         EXPECT_EQ(canvas.heightReads, c.heightReads);
@@ -335,7 +301,7 @@ TEST(MoveCalc, ReadsTheSizeAtEachTestThatUsesIt)
 
     // The size is read afresh: a surface that shrinks under a figure
     // reflects it at the next call.
-    SizedCanvas canvas(1000, 1000);
+    FakeCanvas canvas(1000, 1000);
     FigureSet f = makeSet({{500, 500, 4, 10}});
     moveOnce(f, canvas);
     EXPECT_EQ(f.movedir[1], 4);
@@ -365,7 +331,7 @@ TEST(MoveCalc, CentresStopAtTheEndsOfTheRange)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        SizedCanvas canvas(1000, c.height);
+        FakeCanvas canvas(1000, c.height);
         FigureSet f = makeSet({c.figure});
         for (int call = 0; call < c.calls; ++call) {
             moveOnce(f, canvas);
@@ -384,7 +350,7 @@ TEST(MoveCalc, ReflectionsReverseOneComponentOfTheStep)
     for (int code = 1; code <= 12; ++code) {
         for (const bool topOrBottom : {true, false}) {
             SCOPED_TRACE("code " + std::to_string(code) + (topOrBottom ? " at the top or bottom" : " at the side"));
-            SizedCanvas canvas(1000, 1000);
+            FakeCanvas canvas(1000, 1000);
             // Find the first step on open ground.
             FigureSet probe = makeSet({{500, 500, code, 10}});
             moveOnce(probe, canvas);
@@ -463,7 +429,7 @@ TEST(Motion, RandomSetsStayInRange)
     for (int set = 0; set < 150; ++set) {
         SCOPED_TRACE("set " + std::to_string(set));
         const double sizes[] = {0, 1, 7.5, 50, 640, 1920};
-        SizedCanvas canvas(sizes[pick(0, 5)], sizes[pick(0, 5)]);
+        FakeCanvas canvas(sizes[pick(0, 5)], sizes[pick(0, 5)]);
         FigureSet f;
         f.figs = static_cast<std::int16_t>(pick(1, kMaxFigures));
         for (int i = 1; i <= kMaxFigures; ++i) {

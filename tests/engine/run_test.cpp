@@ -17,20 +17,14 @@ struct Log {
     std::vector<std::string> entries;
 };
 
-class LoggingCanvas final : public RecordingCanvas {
-public:
-    explicit LoggingCanvas(Log &log) : RecordingCanvas(800, 600), log_(log) {}
-    void clear() override
-    {
-        log_.entries.push_back("clear");
-        RecordingCanvas::clear();
-    }
+FakeCanvas loggingCanvas(Log &log)
+{
+    FakeCanvas canvas;
+    canvas.afterClear = [&log] { log.entries.push_back("clear"); };
+    return canvas;
+}
 
-private:
-    Log &log_;
-};
-
-class LoggingHost final : public RunHost {
+class LoggingHost final : public NullRunHost {
 public:
     explicit LoggingHost(Log &log) : log_(log) {}
     void hiderows(const std::int16_t &count) override { log_.entries.push_back("hiderows " + std::to_string(count)); }
@@ -39,10 +33,6 @@ public:
         log_.entries.push_back("set up " + std::to_string(figures.figs));
         costab0 = figures.costab[0];
     }
-    void processEvents() override {}
-    bool stopRequested() const override { return false; }
-    void clearStopRequest() override {}
-    void showStopButton() override {}
     void frameDone(const FigureSet &) override { ++frames; }
 
     int frames = 0;
@@ -66,7 +56,7 @@ TEST(Run, SetUpInTheOrderOfTheDesignThenTheFrames)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Log log;
-        LoggingCanvas canvas(log);
+        FakeCanvas canvas = loggingCanvas(log);
         LoggingHost host(log);
         TestTime time(10 * 3600 + 7);
         time.advancePerReading(100);
@@ -90,7 +80,7 @@ TEST(Run, SetUpInTheOrderOfTheDesignThenTheFrames)
 TEST(Run, AGivenSeedAndFrameLimitAreKept)
 {
     Log log;
-    LoggingCanvas canvas(log);
+    FakeCanvas canvas = loggingCanvas(log);
     LoggingHost host(log);
     TestTime time;
     ScriptedRandom random({}, 0.5F);

@@ -17,18 +17,18 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/entry_rules.h"
 #include "engine/figure_set.h"
 #include "engine/generation.h"
-#include "engine/run_host.h"
-#include "platform/runtime/canvas.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/random_source.h"
+#include "tests/support/engine_test_doubles.h"
 #include "tests/support/test_time.h"
 
 namespace dedurovaz {
 namespace {
 
-constexpr std::int16_t kRunTime = 999;
+constexpr std::int16_t kRunTime = kMaxRunTime;
 // 101 steady readings a second make 100,999 frames. Every frame runs the same code,
 // so under the sanitizers, where a frame costs some ten times as much, a
 // fifth of them still shows whatever a sanitizer can find in a long run and
@@ -41,18 +41,6 @@ constexpr int kReadsPerSecond = 101;
 // Ten minutes before midnight, so the local clock goes through the turn of
 // an hour and of the day during the run.
 constexpr int kStartSecond = 23 * 3600 + 50 * 60;
-
-// A surface that keeps nothing: it counts the lines of the frame in progress.
-class CountingCanvas final : public Canvas {
-public:
-    double scaleWidth() const override { return 1280; }
-    double scaleHeight() const override { return 720; }
-    Colour backColor() const override { return rgb(0, 0, 0); }
-    void clear() override {}
-    void line(float, float, float, float, Colour) override { ++lines; }
-
-    long lines = 0;
-};
 
 // A figure can be drawn when all its vertices are finite numbers within the
 // 16-bit plane the figures live in.
@@ -89,25 +77,22 @@ MemoryUse memoryUse()
 // Checks each frame as it is done, without allocating: every figure's
 // chords were asked for, both erase and draw, and the memory in use is
 // taken after the first frame and after the last.
-class SoakHost final : public RunHost {
+class SoakHost final : public NullRunHost {
 public:
-    SoakHost(CountingCanvas &canvas, TestTime &time, long chordsPerFrame)
+    SoakHost(FakeCanvas &canvas, TestTime &time, long chordsPerFrame)
         : canvas_(canvas), time_(time), chordsPerFrame_(chordsPerFrame) {}
 
     void processEvents() override { ++eventRounds; }
-    bool stopRequested() const override { return false; }
-    void clearStopRequest() override {}
-    void showStopButton() override {}
     void frameDone(const FigureSet &figures) override
     {
         ++frames;
-        if (canvas_.lines != 2 * chordsPerFrame_)
+        if (canvas_.lineCount != 2 * chordsPerFrame_)
             ++framesMissingChords;
         for (int i = 1; i <= figures.figs; ++i) {
             if (!drawable(figures, i))
                 ++undrawable;
         }
-        canvas_.lines = 0;
+        canvas_.lineCount = 0;
         if (frames == 1)
             afterFirstFrame = memoryUse();
         lastFrameSecond = time_.elapsedSeconds();
@@ -121,7 +106,7 @@ public:
     MemoryUse afterFirstFrame;
 
 private:
-    CountingCanvas &canvas_;
+    FakeCanvas &canvas_;
     TestTime &time_;
     long chordsPerFrame_;
 };
@@ -130,11 +115,13 @@ TEST(Soak, ALongRunOfThirtyMovingPulsingFiguresStaysFlatAndEndsOnTime)
 {
     RunSettings settings;
     settings.figs = kMaxFigures;
-    settings.rotationStep = 3;
+    settings.rotationStep = kRotationStep;
     settings.movement = true;
     settings.dilate = true;
 
-    CountingCanvas canvas;
+    // A surface that keeps nothing: the host counts the lines of each frame.
+    FakeCanvas canvas(1280, 720);
+    canvas.keepLines = false;
     FigureSet figures;
     SeededRandom random(12345);
     fillTables(figures);

@@ -1,6 +1,9 @@
 #include "files/figure_file.h"
 
+#include "platform/runtime/reading_process.h"
+
 #include "tests/support/bytes_read.h"
+#include "tests/support/hostile_figure_files.h"
 #include "tests/support/temp_directory.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +16,7 @@
 
 namespace dedurovaz {
 
-void PrintTo(const FigureRecord &record, std::ostream *out)
+void PrintTo(const FigureNumbers &record, std::ostream *out)
 {
     *out << '{' << record.points << ", " << record.x << ", " << record.y << ", " << record.radius << '}';
 }
@@ -23,15 +26,15 @@ namespace {
 using testing::TempDirectory;
 
 constexpr const char *kExample = "5,100,120,40\n3,300,200,80\n";
-const FigureRecord kPentagon{5, 100, 120, 40};
-const FigureRecord kTriangle{3, 300, 200, 80};
+const FigureNumbers kPentagon{5, 100, 120, 40};
+const FigureNumbers kTriangle{3, 300, 200, 80};
 
 struct LoadCase {
     const char *name;
     std::string content;
     int count;
     LoadOutcome outcome;
-    std::vector<FigureRecord> records;
+    std::vector<FigureNumbers> records;
     ErrorNumber error;
 };
 
@@ -126,45 +129,29 @@ TEST(FigureFile, AFailedLoadLeavesNothingBehindForTheNext)
     EXPECT_EQ(readFigureFile(bad, 2).outcome, LoadOutcome::Failed);
     const LoadResult result = readFigureFile(good, 2);
     EXPECT_EQ(result.outcome, LoadOutcome::Complete);
-    EXPECT_EQ(result.records, (std::vector<FigureRecord>{kPentagon, kTriangle}));
+    EXPECT_EQ(result.records, (std::vector<FigureNumbers>{kPentagon, kTriangle}));
 }
 
-// Files far larger than any figure file: a load reads the records it needs
-// and gives up on a bad value where it starts, so it reads a few kilobytes
-// of each. The large ones are sparse (their holes read as NUL bytes), so
-// they take no disk.
-TEST(FigureFile, ReadsOnlyWhatTheRecordsNeed)
+// Files no figure file should be: a load reads the records it needs and
+// gives up on a bad value where it starts, so it reads a few kilobytes of
+// each.
+TEST(FigureFile, HostileFilesReadOnlyWhatTheRecordsNeed)
 {
     const long long before = testing::bytesReadSoFar();
     if (before < 0)
         GTEST_SKIP() << "this system does not count the bytes a process reads";
     TempDirectory directory;
-    constexpr std::uintmax_t kGigabyte = std::uintmax_t{1} << 30;
-    struct Case {
-        const char *name;
-        std::string head;
-        std::uintmax_t size; // the file's size, NUL bytes after the head
-        int count;
-        LoadOutcome outcome;
-        std::vector<FigureRecord> records;
-    };
-    const Case cases[] = {
-        {"1 GB of NUL bytes", "", kGigabyte, 30, LoadOutcome::Failed, {}},
-        {"two records, then NUL bytes", kExample, kGigabyte, 2, LoadOutcome::Complete, {kPentagon, kTriangle}},
-        {"a record, then 16 MB of digits", "5,100,120,40," + std::string(std::size_t{16} << 20, '9'),
-         (std::uintmax_t{16} << 20) + 13, 30, LoadOutcome::Failed, {kPentagon}},
-        {"16 MB of letters", std::string(std::size_t{16} << 20, 'x'), std::uintmax_t{16} << 20, 30,
-         LoadOutcome::Failed, {}},
-    };
-    for (const Case &c : cases) {
+    for (const testing::HostileFigureFile &c : testing::hostileFigureFiles()) {
         SCOPED_TRACE(c.name);
-        const auto file = directory.write("large.txt", c.head);
-        std::filesystem::resize_file(file, c.size);
+        const auto file = testing::writeHostileFile(directory.path(), "large.txt", c);
         const long long start = testing::bytesReadSoFar();
         const LoadResult result = readFigureFile(file, c.count);
         EXPECT_LT(testing::bytesReadSoFar() - start, 64 * 1024);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.records, c.records);
+        if (c.outcome != LoadOutcome::Complete) {
+            EXPECT_EQ(result.error, c.error);
+        }
         std::filesystem::remove(file);
     }
 }
@@ -183,7 +170,7 @@ TEST(FigureFile, ReadsNoFurtherThanTheLimit)
     struct Case {
         const char *name;
         std::string content;
-        std::vector<FigureRecord> records;
+        std::vector<FigureNumbers> records;
     };
     const Case cases[] = {
         {"a record, then blanks", "5,100,120,40\n" + std::string(size, ' '), {kPentagon}},
@@ -207,7 +194,7 @@ TEST(FigureFile, ReadsNoFurtherThanTheLimit)
     const auto file = directory.write("spaced.txt", "5,100,120,40" + std::string(kFigureFileReadLimit / 2, ' ') + "3,300,200,80");
     const LoadResult result = readFigureFile(file, 30);
     EXPECT_EQ(result.outcome, LoadOutcome::Complete);
-    EXPECT_EQ(result.records, (std::vector<FigureRecord>{kPentagon, kTriangle}));
+    EXPECT_EQ(result.records, (std::vector<FigureNumbers>{kPentagon, kTriangle}));
 }
 
 TEST(FigureFile, MessagesAreExact)
@@ -218,4 +205,28 @@ TEST(FigureFile, MessagesAreExact)
 }
 
 } // namespace
+// Last, as it starts the reading process: the same loads made there, the
+// records and errors carried back whole.
+TEST(FigureFile, TheSameLoadsThroughTheReadingProcess)
+{
+    ASSERT_TRUE(ReadingProcess::start({{ReadingJob::FigureFile, &figureFileJob}}));
+    TempDirectory directory;
+    for (const LoadCase &c : kLoadCases) {
+        SCOPED_TRACE(c.name);
+        const LoadResult result = readFigureFileAside(directory.write("figures.txt", c.content), c.count);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.records, c.records);
+        if (c.outcome != LoadOutcome::Complete) {
+            EXPECT_EQ(result.error, c.error);
+        }
+    }
+    const LoadResult missing = readFigureFileAside(directory.path() / "missing.txt", 3);
+    EXPECT_EQ(missing.outcome, LoadOutcome::Failed);
+    EXPECT_EQ(missing.error, ErrorNumber::FileNotFound);
+    ReadingProcess::stop();
+    // With no reading process the load is made in place.
+    EXPECT_EQ(readFigureFileAside(directory.write("late.txt", kExample), 2).records,
+              (std::vector<FigureNumbers>{kPentagon, kTriangle}));
+}
+
 } // namespace dedurovaz

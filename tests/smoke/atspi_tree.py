@@ -121,4 +121,5 @@ def main():
     print("PASS")
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# The real program's accessibility tree, read through AT-SPI under a private
-# X server and a private D-Bus session (tests/smoke/atspi_tree.py says what
-# is checked), then Ctrl+Q, which must end the program. Skipped (77) where
-# Xvfb, D-Bus, the AT-SPI bus or Python's pyatspi are missing.
-# Usage: atspi_tree.sh path/to/dedurovaz
+# The real program's accessibility tree, read and driven through AT-SPI
+# under a private X server and a private D-Bus session by a Python script
+# (tests/smoke/atspi_tree.py, which says what is checked, or the one given),
+# then Ctrl+Q, which must end the program. Skipped (77) where Xvfb, D-Bus,
+# the AT-SPI bus or Python's pyatspi are missing.
+# Usage: atspi_tree.sh path/to/dedurovaz [script.py]
 set -uo pipefail
 
-program=${1:?usage: atspi_tree.sh path/to/dedurovaz}
+program=${1:?usage: atspi_tree.sh path/to/dedurovaz [script.py]}
 here=$(cd "$(dirname "$0")" && pwd)
+script=${2:-$here/atspi_tree.py}
 
 skip() {
   echo "SKIP: $*"
@@ -33,50 +35,19 @@ if [ -z "${DEDUROVAZ_ATSPI_SESSION:-}" ]; then
   [ -n "$python" ] || skip "Python's pyatspi is missing (package python3-pyatspi)"
   # Everything else runs inside a D-Bus session of its own.
   DEDUROVAZ_ATSPI_SESSION=1 DEDUROVAZ_ATSPI_LAUNCHER=$launcher DEDUROVAZ_ATSPI_PYTHON=$python \
-    exec dbus-run-session -- "$0" "$program" 2> >(grep -v 'Failed to set fd limit' >&2)
+    exec dbus-run-session -- "$0" "$program" "$script" 2> >(grep -v 'Failed to set fd limit' >&2)
 fi
 
-work=$(mktemp -d)
-xvfb_pid=
-bus_pid=
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
 source "$here/../../scripts/xvfb.sh"
-start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+xvfb_session
+start_xvfb
+start_helper "$DEDUROVAZ_ATSPI_LAUNCHER" --launch-immediately
+QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_program "$program"
 
-"$DEDUROVAZ_ATSPI_LAUNCHER" --launch-immediately >"$work/bus.log" 2>&1 &
-bus_pid=$!
+"$DEDUROVAZ_ATSPI_PYTHON" "$script" || fail "the accessibility tree (program log: $(cat "$work/program.log"))"
 
-QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-
-"$DEDUROVAZ_ATSPI_PYTHON" "$here/atspi_tree.py" || fail "the accessibility tree (program log: $(cat "$work/program.log"))"
-
-window=$(timeout 10 xdotool search --onlyvisible --name '^Dedurovaz$' | head -n1)
-[ -n "$window" ] || fail "no window named Dedurovaz"
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool key --window "$window" ctrl+q
-for _ in $(seq 50); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$program_pid" 2>/dev/null && fail "Ctrl+Q did not end the program within 5 s"
-wait "$program_pid"
-status=$?
-program_pid=
-[ "$status" -eq 0 ] || fail "the program ended with status $status after Ctrl+Q"
+find_window
+xdotool key ctrl+q
+await_program 5 || fail "Ctrl+Q did not end the program with status 0 within 5 s: $program_status"
 echo "Ctrl+Q ended the program"
 echo "PASS"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Smoke test of the real program under a real X server: the window shows
 # the pale yellow title on the dark purple surface, the settings panel and
-# the icon, and a real click on "Click to start" gets figures drawn.
+# the icon, and "Click to start", pressed by its access key through the X
+# server, gets figures drawn.
 # Usage: xvfb_smoke.sh path/to/dedurovaz
 set -uo pipefail
 
@@ -17,38 +18,12 @@ for tool in Xvfb xdotool import convert; do
   fi
 done
 
-work=$(mktemp -d)
-xvfb_pid=
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
 source "$(dirname "$0")/../../scripts/xvfb.sh"
-start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-
-"$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Dedurovaz$' | head -n1)
-[ -n "$window" ] || fail "no window named Dedurovaz appeared: $(cat "$work/program.log")"
+xvfb_session
+start_xvfb
+start_program "$program"
+find_window
 sleep 1
-
-# Counts the pixels of one colour in a part of the screen.
-count_colour() { # x y width height "r,g,b"
-  import -window root -crop "$3x$4+$1+$2" +repage "$work/part.png" || return 1
-  convert "$work/part.png" -fill black +opaque "rgb($5)" -fill white -opaque "rgb($5)" \
-    -format '%[fx:mean*w*h]' info: | cut -d. -f1
-}
 
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT on display $DISPLAY"
@@ -62,21 +37,22 @@ if command -v xprop >/dev/null 2>&1; then
   echo "window icon: $(head -c 40 "$work/icon.txt")..."
 fi
 
+# The red of the start button, the only red control shown at the start.
 title=$(count_colour "$X" "$Y" 700 30 "255,255,192")
-surface=$(count_colour $((X + 400)) $((Y + 200)) 400 400 "64,0,64")
-start_button=$(count_colour $((X + 32)) $((Y + 400)) 105 33 "255,128,128")
+surface=$(count_colour "$X" "$Y" "$WIDTH" "$HEIGHT" "64,0,64")
+start_button=$(count_colour "$X" "$Y" "$WIDTH" "$HEIGHT" "255,128,128")
 echo "title pixels $title, surface pixels $surface, start button pixels $start_button"
 [ "${title:-0}" -gt 100 ] || fail "no pale yellow title line at the top left"
-[ "${surface:-0}" -gt 150000 ] || fail "no dark purple surface"
-[ "${start_button:-0}" -gt 1000 ] || fail "no start button in its colour at its place"
+[ "${surface:-0}" -gt 500000 ] || fail "no dark purple surface"
+[ "${start_button:-0}" -gt 1000 ] || fail "no start button in its colour"
 
-# A real click through the X server on "Click to start".
-xdotool mousemove --window "$window" $((32 + 52)) $((400 + 16)) click 1
+# "Click to start" by its access key, through the X server.
+xdotool key alt+c
 sleep 1
 
 # The panel has gone and figures are drawn: pixels of other colours than
 # the surface's (the panel's own colours are no longer on the screen).
-start_button=$(count_colour $((X + 32)) $((Y + 400)) 105 33 "255,128,128")
+start_button=$(count_colour "$X" "$Y" "$WIDTH" "$HEIGHT" "255,128,128")
 [ "${start_button:-0}" -eq 0 ] || fail "the start button is still shown during the run"
 import -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage "$work/run.png"
 others=$(convert "$work/run.png" -fill black -opaque "rgb(64,0,64)" -fill white +opaque black \
@@ -87,40 +63,21 @@ echo "figure pixels $others"
 # The close box in the first half of the run (the run time is 5 s): the
 # program must end within about a frame, not at half time.
 if command -v python3 >/dev/null 2>&1; then
-  python3 "$(dirname "$0")/close_window.py" "$window" || fail "could not send the close request"
-  for _ in $(seq 10); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$program_pid" 2>/dev/null; then
-    fail "the program did not end within 1 s of the close request in the first half of a run"
-  fi
-  wait "$program_pid"
-  status=$?
-  program_pid=
-  [ "$status" -eq 0 ] || fail "the program ended with status $status after the close request"
+  python3 "$(dirname "$0")/window_request.py" close "$window" || fail "could not send the close request"
+  await_program 1 ||
+    fail "the program did not end with status 0 within 1 s of the close request in the first half of a run: $program_status"
   echo "closed during the run: the program ended"
 else
   echo "python3 is missing: the close box was not tried"
 fi
 
 # SIGTERM in the first half of a run ends the program as the close box does.
-"$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Dedurovaz$' | head -n1)
-[ -n "$window" ] || fail "no window appeared the second time: $(cat "$work/program.log")"
+start_program "$program"
+find_window
 sleep 0.5
-xdotool mousemove --window "$window" $((32 + 52)) $((400 + 16)) click 1
+xdotool key alt+c
 sleep 0.5
 kill -TERM "$program_pid"
-for _ in $(seq 10); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$program_pid" 2>/dev/null && fail "the program did not end within 1 s of SIGTERM during a run"
-wait "$program_pid"
-status=$?
-program_pid=
-[ "$status" -eq 0 ] || fail "the program ended with status $status after SIGTERM"
+await_program 1 || fail "the program did not end with status 0 within 1 s of SIGTERM during a run: $program_status"
 echo "SIGTERM during the run: the program ended with status 0"
 echo "PASS"

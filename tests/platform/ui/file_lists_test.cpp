@@ -299,6 +299,46 @@ TEST_F(FileListsTest, DirectoryListShowsAncestorsThenVisibleSubdirectories)
     EXPECT_EQ(seen.size(), 2u);
 }
 
+// Only directories are offered, and links to them: not what merely looks
+// like one through a link (a FIFO, a device, a regular file, nothing).
+TEST_F(FileListsTest, DirectoryListOffersDirectoriesOnly)
+{
+    const QString odd = root + QStringLiteral("/odd");
+    ASSERT_TRUE(QDir().mkpath(odd + QStringLiteral("/real")));
+    const QByteArray at = QFile::encodeName(odd);
+    ASSERT_EQ(::mkfifo((at + "/fifo").constData(), 0600), 0);
+    const std::pair<const char *, QByteArray> links[] = {
+        {"to-fifo", at + "/fifo"}, {"to-zero", "/dev/zero"},     {"to-urandom", "/dev/urandom"},
+        {"to-null", "/dev/null"},  {"to-file", at + "/../tree/a.txt"}, {"dangling", at + "/missing"},
+        {"to-real", at + "/real"}, {"to-root", "/"},
+    };
+    for (const auto &[name, target] : links)
+        ASSERT_EQ(::symlink(target.constData(), (at + '/' + name).constData()), 0) << name;
+
+    DirectoryList directories;
+    ASSERT_TRUE(directories.setPath(odd));
+    const QStringList expected = chainOf(odd) + QStringList{"real", "to-real", "to-root"};
+    EXPECT_EQ(shownNames(directories), expected);
+}
+
+// However many subdirectories, they come into the list in one insertion,
+// after one for each ancestor.
+TEST_F(FileListsTest, DirectoryListAddsTheSubdirectoriesInOneInsertion)
+{
+    const QString wide = root + QStringLiteral("/wide");
+    for (int index = 0; index < 200; ++index)
+        ASSERT_TRUE(QDir().mkpath(wide + QStringLiteral("/sub%1").arg(index)));
+    DirectoryList directories;
+    show(directories);
+    QSignalSpy insertions(viewOf(directories)->model(), &QAbstractItemModel::rowsInserted);
+    ASSERT_TRUE(directories.setPath(wide));
+    EXPECT_EQ(viewOf(directories)->count(), chainOf(wide).size() + 200);
+    EXPECT_EQ(insertions.count(), chainOf(wide).size() + 1);
+    // Each subdirectory still opens its own directory.
+    doubleClick(directories, QStringLiteral("sub137"));
+    EXPECT_EQ(directories.path(), wide + QStringLiteral("/sub137"));
+}
+
 TEST_F(FileListsTest, DirectoryListRefusesWhatIsNoDirectoryAndKeepsItsList)
 {
     DirectoryList directories;

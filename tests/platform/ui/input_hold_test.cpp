@@ -1,4 +1,8 @@
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -105,6 +109,63 @@ TEST_F(InputHoldTest, ReleaseSkipsAWindowThatIsGone)
     }
     hold.release();
     EXPECT_EQ(clicked.count(), 0);
+}
+
+// A control that counts what reaches it of the input a hold keeps back or
+// refuses.
+class Target : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    int menus = 0;
+    int drags = 0;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        ++menus;
+        event->accept();
+    }
+    void dragEnterEvent(QDragEnterEvent *event) override
+    {
+        ++drags;
+        event->acceptProposedAction();
+    }
+};
+
+TEST_F(InputHoldTest, MenusWaitAndDragsAndComposedTextAreRefused)
+{
+    auto *target = new Target(&window);
+    target->setGeometry(100, 10, 90, 30);
+    target->setAcceptDrops(true);
+    target->show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    target->setFocus();
+    const QPoint inside(120, 20);
+
+    InputHold hold;
+    hold.engage();
+    // The Menu key, as the window system reports it: to the window, for the
+    // control with the focus.
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, inside, window.mapToGlobal(inside));
+    QCoreApplication::sendEvent(window.windowHandle(), &menu);
+    QMimeData text;
+    text.setText(QStringLiteral("dropped"));
+    QDragEnterEvent enter(inside, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.windowHandle(), &enter);
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("typed"));
+    QCoreApplication::sendEvent(target, &composed);
+    EXPECT_EQ(target->menus, 0) << "no menu while the hold is engaged";
+    EXPECT_EQ(target->drags, 0);
+    EXPECT_FALSE(enter.isAccepted()) << "the drag may not drop";
+    EXPECT_EQ(target->text(), QString());
+    EXPECT_EQ(hold.droppedCount(), 2);
+
+    hold.release();
+    EXPECT_EQ(target->menus, 1) << "the menu request waited like a key";
+    EXPECT_EQ(target->drags, 0);
+    EXPECT_EQ(target->text(), QString()) << "the composed text was refused, not kept";
 }
 
 // What a flood sends to the window between ordinary input: events that do

@@ -738,12 +738,12 @@ enum class Figures {
     Wild,       // any centres, radii and points, most of them off the surface
 };
 
-std::vector<ManualFigure> manualFigures(Figures kind, QSize size, std::mt19937 &engine)
+std::vector<FigureNumbers> manualFigures(Figures kind, QSize size, std::mt19937 &engine)
 {
     auto in = [&](int low, int high) { return std::uniform_int_distribution<int>(low, std::max(low, high))(engine); };
-    std::vector<ManualFigure> rows;
+    std::vector<FigureNumbers> rows;
     for (int i = 0; i < kMaxFigures; ++i) {
-        ManualFigure row;
+        FigureNumbers row;
         switch (kind) {
         case Figures::W1:
             row.radius = std::int16_t(in(20, 90));

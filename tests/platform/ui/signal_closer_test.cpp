@@ -29,6 +29,19 @@ TEST(SignalCloser, EachSignalClosesTheWindowsFromTheEventLoop)
     }
 }
 
+TEST(SignalCloser, TellsAProgramWithoutWindows)
+{
+    SignalCloser closer;
+    ASSERT_TRUE(closer.active());
+    int received = 0;
+    QObject::connect(&closer, &SignalCloser::received, [&received] { ++received; });
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_EQ(received, 0) << "nothing happens inside the handler";
+    for (int turn = 0; turn < 10 && received == 0; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(received, 1);
+}
+
 TEST(SignalCloser, OneAtATimeAndTheDefaultsComeBack)
 {
     SignalCloser first;

@@ -1,0 +1,49 @@
+#include "app/show_start.h"
+
+#include <cstdio>
+#include <memory>
+
+#include <QColor>
+
+#include "app/show_host.h"
+#include "engine/run.h"
+#include "engine/run_host.h"
+#include "platform/runtime/random_source.h"
+#include "platform/ui/foreign_window.h"
+#include "platform/ui/full_screen_surface.h"
+#include "platform/ui/signal_closer.h"
+
+namespace dedurovaz {
+
+int startShow(const ProgramStart &start, TimeServices time)
+{
+    bool signalled = false;
+    SignalCloser closeOnSignal;
+    QObject::connect(&closeOnSignal, &SignalCloser::received, [&signalled] { signalled = true; });
+
+    std::unique_ptr<FullScreenSurface> fullScreen;
+    std::unique_ptr<ForeignWindow> foreign;
+    ShowSurface *surface = nullptr;
+    if (start.mode == StartMode::FullScreen) {
+        fullScreen = std::make_unique<FullScreenSurface>(
+            QColor(redOf(kBackColor), greenOf(kBackColor), blueOf(kBackColor)));
+        fullScreen->showOnScreen();
+        surface = fullScreen.get();
+    } else {
+        ForeignWindow::Opening opening = ForeignWindow::open(start.windowId, kBackColor, kShowShortestSide);
+        if (!opening.window) {
+            const QByteArray line = opening.error.toLocal8Bit() + '\n';
+            std::fputs(line.constData(), stderr);
+            return 1;
+        }
+        foreign = std::move(opening.window);
+        surface = foreign.get();
+    }
+
+    SeededRandom random;
+    SurfaceShowHost host(*surface, time, signalled);
+    runShow(start.show, {time.clock, time.steadyClock, random, surface->canvas()}, host);
+    return 0;
+}
+
+} // namespace dedurovaz

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The show under the real saver daemon (Debian's xscreensaver) on a private
+# X server: with `dedurovaz --root` as its only program, activating the saver
+# shows our figures moving on the screen, and deactivating it ends our
+# program within two seconds. The daemon refuses to run hacks as root, so
+# as root the test runs it as an unprivileged user of its own.
+# Usage: xscreensaver.sh path/to/dedurovaz
+set -uo pipefail
+
+program=${1:?usage: xscreensaver.sh path/to/dedurovaz}
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "SKIP: Xvfb is not installed (package xvfb), so there is no X server to test under"
+  exit 77
+fi
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+for tool in xscreensaver xscreensaver-command import convert compare pgrep; do
+  command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (packages xscreensaver, imagemagick, procps)"
+done
+source "$(dirname "$0")/pixels.sh"
+
+xvfb_session
+user=dedurovaz-saver-test
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  if ! id "$user" >/dev/null 2>&1; then
+    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" ||
+      fail "could not create the user $user"
+    at_exit 'userdel "$user"'
+  fi
+  as_user=(setpriv --reuid="$user" --regid="$user" --init-groups --)
+fi
+# The program, should the daemon leave it running.
+pid=
+at_exit '[ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null'
+
+# The program where the test's user can run it, and a home of its own with
+# the daemon's settings: our program alone, no fading, no locking.
+home=$work/home
+mkdir -p "$home"
+cp "$program" "$work/dedurovaz"
+cat >"$home/.xscreensaver" <<SETTINGS
+timeout:	1:00:00
+cycle:		0:00:00
+lock:		False
+fade:		False
+unfade:		False
+splash:		False
+dpmsEnabled:	False
+mode:		one
+selected:	0
+programs:	"Dedurovaz" $work/dedurovaz --root --seed 5 \n
+SETTINGS
+chmod 755 "$work" "$work/dedurovaz"
+[ "$(id -u)" -eq 0 ] && chown -R "$user:" "$home"
+
+start_xvfb
+
+run_as_user() { env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" "${as_user[@]}" "$@"; }
+daemon_fail() {
+  fail "$*; the daemon's log ends: $(tail -n 30 "$daemon_log")"
+}
+
+daemon_log=$work/helper-${#helper_pids[@]}.log
+start_helper run_as_user xscreensaver -no-splash -verbose
+for _ in $(seq 50); do
+  run_as_user xscreensaver-command -version >/dev/null 2>&1 && break
+  sleep 0.1
+done
+run_as_user xscreensaver-command -version >/dev/null 2>&1 || daemon_fail "the daemon did not come up"
+
+our_pid() { pgrep -f "^$work/dedurovaz --root" | head -n1; }
+# Whether a process still runs: one that has ended but whose parent (the
+# daemon's, gone with it) has not been reaped yet is a zombie, not running.
+running() { local state; state=$(ps -o stat= -p "$1" 2>/dev/null) && [ "${state:0:1}" != Z ]; }
+[ -z "$(our_pid)" ] || fail "the program runs before the saver is activated"
+
+run_as_user xscreensaver-command -activate >/dev/null || daemon_fail "xscreensaver-command -activate failed"
+for _ in $(seq 50); do
+  pid=$(our_pid)
+  [ -n "$pid" ] && break
+  sleep 0.1
+done
+[ -n "$pid" ] || daemon_fail "activating the saver did not start the program"
+echo "activated: the daemon runs the program as pid $pid"
+
+# The figures on the screen, and moving.
+shown=0
+for _ in $(seq 30); do
+  import -window root "$work/a.png" 2>/dev/null
+  shown=$(pixels_of_colour "$work/a.png" "64,0,64")
+  [ "$shown" -gt 500000 ] && break
+  sleep 0.1
+done
+[ "$shown" -gt 500000 ] || daemon_fail "the screen does not show the program's surface ($shown pixels of it)"
+sleep 0.3
+import -window root "$work/b.png" 2>/dev/null
+figures=$(pixels_of_other_colours "$work/b.png" "64,0,64")
+changed=$(changed_pixels "$work/a.png" "$work/b.png")
+echo "on the screen: surface pixels $shown, figure pixels $figures, pixels changed in 0.3 s $changed"
+[ "$figures" -gt 1000 ] || fail "no figures on the screen"
+[ "${changed:-0}" -gt 1000 ] || fail "the figures on the screen do not move"
+
+start=$(date +%s%N)
+run_as_user xscreensaver-command -deactivate >/dev/null || daemon_fail "xscreensaver-command -deactivate failed"
+for _ in $(seq 40); do
+  running "$pid" || break
+  sleep 0.05
+done
+running "$pid" && daemon_fail "the program was still running 2 s after the saver was deactivated"
+pid=
+echo "deactivated: the program ended within $((($(date +%s%N) - start) / 1000000)) ms"
+if grep -q "dedurovaz.*\(crashed\|signal\|exited with status [1-9]\)" "$daemon_log"; then
+  daemon_fail "the daemon reports that the program failed"
+fi
+echo "PASS"
