@@ -54,10 +54,10 @@ xvfb_cleanup() {
   local step
   local pids=($program_pid "${helper_pids[@]}" $xvfb_pid)
   if [ ${#pids[@]} -gt 0 ]; then
-    kill "${pids[@]}" 2>/dev/null
+    kill "${pids[@]}" 2>/dev/null || true
     # A read stalled on a file system can hold off SIGTERM, in the reader
     # and in the file system's own thread: what still runs is killed.
-    wait_for 20 none_running "${pids[@]}" || kill -KILL "${pids[@]}" 2>/dev/null
+    wait_for 20 none_running "${pids[@]}" || kill -KILL "${pids[@]}" 2>/dev/null || true
   fi
   wait 2>/dev/null || true
   for step in "${exit_steps[@]}"; do
@@ -72,7 +72,7 @@ start_xvfb() {
   exec 3>"$work/display"
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  wait_for 100 test -s "$work/display"
+  wait_for 100 test -s "$work/display" || true
   exec 3>&-
   [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n1 "$work/display")"
@@ -99,7 +99,7 @@ find_window() {
 await_program() {
   local start
   start=$(date +%s%N)
-  wait_for $(($1 * 10)) none_running "$program_pid"
+  wait_for $(($1 * 10)) none_running "$program_pid" || true
   program_waited_ms=$((($(date +%s%N) - start) / 1000000))
   if kill -0 "$program_pid" 2>/dev/null; then
     program_status=running
