@@ -2,15 +2,16 @@
 #
 #   xvfb_session        makes the scratch directory $work and arranges the
 #                       clean-up at exit: the program, the helpers and Xvfb
-#                       are ended and waited for, the steps given to at_exit
-#                       run, and $work goes.
+#                       are ended and waited for (killed when they have not
+#                       ended two seconds after SIGTERM), the steps given to
+#                       at_exit run, and $work goes.
 #   at_exit COMMAND     one more clean-up step, run after the processes end.
 #   start_xvfb          starts Xvfb on a display nobody uses and exports
 #                       DISPLAY and QT_QPA_PLATFORM for the program; fails,
 #                       with Xvfb's log, when the server does not come up.
-#   start_helper CMD... starts a helper (a window manager, a bus) in the
-#                       background, its output in $work/helper-N.log; it is
-#                       ended at exit.
+#   start_helper CMD... starts a helper (a window manager, a bus, a file
+#                       system) in the background, its output in helper_log
+#                       ($work/helper-N.log); it is ended at exit.
 #   start_program PROGRAM [ARGUMENT...]
 #                       starts the program, its output in $work/program.log,
 #                       and sets program_pid.
@@ -18,12 +19,18 @@
 #                       window to its id; fails when none shows.
 #   await_program SECONDS
 #                       waits at most that long (tenths allowed: 0.5) for
-#                       the program to end and
-#                       sets program_status to its exit status, or to
-#                       "running"; true only when it ended with status 0.
+#                       the program to end and sets program_status to its
+#                       exit status, or to "running", and program_waited_ms
+#                       to the time it waited; true only when it ended with
+#                       status 0.
+#   wait_for TENTHS COMMAND...
+#                       true once the command is, within that many tenths
+#                       of a second.
 #   count_colour X Y WIDTH HEIGHT R,G,B
 #                       prints how many pixels of that part of the screen
 #                       have that colour.
+#   window_colour R,G,B prints how many pixels of the program's window (at
+#                       its place and size now) have that colour.
 #   fail MESSAGE        says FAIL and exits with status 1.
 
 fail() {
@@ -45,10 +52,14 @@ at_exit() {
 }
 
 xvfb_cleanup() {
-  local pid step
-  for pid in $program_pid "${helper_pids[@]}" $xvfb_pid; do
-    kill "$pid" 2>/dev/null || true
-  done
+  local step
+  local pids=($program_pid "${helper_pids[@]}" $xvfb_pid)
+  if [ ${#pids[@]} -gt 0 ]; then
+    kill "${pids[@]}" 2>/dev/null || true
+    # A read stalled on a file system can hold off SIGTERM, in the reader
+    # and in the file system's own thread: what still runs is killed.
+    wait_for 20 none_running "${pids[@]}" || kill -KILL "${pids[@]}" 2>/dev/null || true
+  fi
   wait 2>/dev/null || true
   for step in "${exit_steps[@]}"; do
     eval "$step" || true
@@ -62,10 +73,7 @@ start_xvfb() {
   exec 3>"$work/display"
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
+  wait_for 100 test -s "$work/display" || true
   exec 3>&-
   [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n1 "$work/display")"
@@ -74,7 +82,8 @@ start_xvfb() {
 }
 
 start_helper() {
-  "$@" >"$work/helper-${#helper_pids[@]}.log" 2>&1 &
+  helper_log=$work/helper-${#helper_pids[@]}.log
+  "$@" >"$helper_log" 2>&1 &
   helper_pids+=($!)
 }
 
@@ -89,12 +98,11 @@ find_window() {
 }
 
 await_program() {
-  local tenths
+  local start tenths
   tenths=$(awk -v seconds="$1" 'BEGIN { printf "%d", seconds * 10 + 0.5 }')
-  for _ in $(seq "$tenths"); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  start=$(date +%s%N)
+  wait_for "$tenths" none_running "$program_pid" || true
+  program_waited_ms=$((($(date +%s%N) - start) / 1000000))
   if kill -0 "$program_pid" 2>/dev/null; then
     program_status=running
     return 1
@@ -105,8 +113,28 @@ await_program() {
   [ "$program_status" -eq 0 ]
 }
 
+wait_for() {
+  local tenths=$1
+  shift
+  until "$@"; do
+    [ "$tenths" -gt 0 ] || return 1
+    tenths=$((tenths - 1))
+    sleep 0.1
+  done
+}
+
+none_running() {
+  ! kill -0 "$@" 2>/dev/null
+}
+
 count_colour() {
   import -window root -crop "$3x$4+$1+$2" +repage "$work/part.png" || return 1
   convert "$work/part.png" -fill black +opaque "rgb($5)" -fill white -opaque "rgb($5)" \
     -format '%[fx:mean*w*h]' info: | cut -d. -f1
+}
+
+window_colour() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  count_colour "$X" "$Y" "$WIDTH" "$HEIGHT" "$1"
 }

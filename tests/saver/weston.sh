@@ -92,7 +92,10 @@ expect_moving() { # label colours...
 }
 expect_sigterm_ends() { # label
   kill -TERM "$program_pid"
-  await_program 1 || fail "$1: after SIGTERM the program is $program_status (not ended with 0 within 1 s): $(cat "$work/program.log")"
+  # The X11 hosts' test holds the program to half a second; here the
+  # compositor's and Qt's Wayland teardown come on top, which a sanitizer
+  # build on a loaded machine stretches past a second.
+  await_program 5 || fail "$1: after SIGTERM the program is $program_status (not ended with 0 within 5 s): $(cat "$work/program.log")"
   echo "$1: SIGTERM ended it with status 0"
 }
 

@@ -32,6 +32,28 @@ def catches(pid, number):
     return False
 
 
+def start(program, temporary, runtime=None, errors=subprocess.DEVNULL):
+    """Starts the program in a session of its own with the given temporary
+    directory and XDG_RUNTIME_DIR (unset when None)."""
+    environment = dict(os.environ, TMPDIR=temporary)
+    environment.pop("XDG_RUNTIME_DIR", None)
+    if runtime is not None:
+        environment["XDG_RUNTIME_DIR"] = runtime
+    return subprocess.Popen([program], env=environment, stdout=subprocess.DEVNULL, stderr=errors,
+                            start_new_session=True)
+
+
+def end(started):
+    """The program's exit status once it has ended, or None when it still
+    ran 10 s later; it is killed then, with every process of its session."""
+    try:
+        return started.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        os.killpg(started.pid, signal.SIGKILL)
+        started.wait()
+        return None
+
+
 def main():
     program = sys.argv[1]
     failures = []
@@ -40,18 +62,12 @@ def main():
         for sent in SIGNALS if moment in (0, 20, 50) else [SIGNALS[number % len(SIGNALS)]]:
             name = f"{signal.Signals(sent).name} at {moment} ms"
             with tempfile.TemporaryDirectory() as temporary:
-                environment = dict(os.environ, TMPDIR=temporary)
-                environment.pop("XDG_RUNTIME_DIR", None)
-                started = subprocess.Popen([program], env=environment, stdout=subprocess.DEVNULL,
-                                           stderr=subprocess.PIPE, start_new_session=True)
+                started = start(program, temporary, errors=subprocess.PIPE)
                 time.sleep(moment / 1000)
                 caught = catches(started.pid, sent)
                 os.kill(started.pid, sent)
-                try:
-                    status = started.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    os.killpg(started.pid, signal.SIGKILL)
-                    started.wait()
+                status = end(started)
+                if status is None:
                     failures.append(f"{name}: still running 10 s later")
                     continue
                 errors = started.stderr.read().decode(errors="replace").strip()
@@ -92,19 +108,10 @@ def main():
         for label, runtime in runtimes.items():
             name = f"SIGTERM with the window up, XDG_RUNTIME_DIR {label}"
             with tempfile.TemporaryDirectory() as temporary:
-                environment = dict(os.environ, TMPDIR=temporary)
-                environment.pop("XDG_RUNTIME_DIR", None)
-                if runtime is not None:
-                    environment["XDG_RUNTIME_DIR"] = runtime
-                started = subprocess.Popen([program], env=environment, stdout=subprocess.DEVNULL,
-                                           stderr=subprocess.DEVNULL, start_new_session=True)
+                started = start(program, temporary, runtime)
                 time.sleep(1.5)
                 os.kill(started.pid, signal.SIGTERM)
-                try:
-                    status = started.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    os.killpg(started.pid, signal.SIGKILL)
-                    status = started.wait()
+                status = end(started)
                 left = os.listdir(temporary)
                 if status != 0 or left:
                     failures.append(f"{name}: status {status}, left behind: {left}")

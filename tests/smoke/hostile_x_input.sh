@@ -30,27 +30,10 @@ source "$here/../../scripts/xvfb.sh"
 xvfb_session
 start_xvfb
 
-# wait_for TENTHS COMMAND...: true once the command is, within that time.
-wait_for() {
-  local tenths=$1
-  shift
-  for _ in $(seq "$tenths"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # The window's pixels in the start button's red: the panel is shown when
 # there are some, and a run goes on when there are none.
-red_pixels() {
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  count_colour "$X" "$Y" "$WIDTH" "$HEIGHT" "255,128,128"
-}
-white_pixels() {
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  count_colour "$X" "$Y" "$WIDTH" "$HEIGHT" "255,255,255"
-}
+red_pixels() { window_colour "255,128,128"; }
+white_pixels() { window_colour "255,255,255"; }
 panel_shown() { [ "$(red_pixels)" -gt 1000 ]; }
 # The first control of the focus order, Automatic, has the focus when the
 # panel shows: Right chooses Manual, whose table brings four white boxes,

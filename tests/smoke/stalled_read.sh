@@ -4,72 +4,43 @@
 # each offered through a symbolic link in the folder where the chooser
 # starts. The window must go on answering, and the close box, Ctrl+Q and
 # SIGTERM must end the program within a second with status 0, leaving
-# nothing in that folder. Skipped (77) where Xvfb, xdotool, FUSE or the
-# file system are missing.
+# nothing in that folder. The program is driven by its keys only. Skipped
+# (77) where Xvfb, xdotool, FUSE or the file system are missing.
 # Usage: stalled_read.sh path/to/dedurovaz path/to/stalled_fs
 set -uo pipefail
 
 program=${1:?usage: stalled_read.sh path/to/dedurovaz path/to/stalled_fs}
 stalled_fs=${2:?usage: stalled_read.sh path/to/dedurovaz path/to/stalled_fs}
+here=$(cd "$(dirname "$0")" && pwd)
 for tool in Xvfb xdotool python3 fusermount3 import convert; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 [ -c /dev/fuse ] && [ -x "$stalled_fs" ] || { echo "SKIP: no FUSE here (/dev/fuse or $stalled_fs missing)"; exit 77; }
 
-work=$(mktemp -d)
-xvfb_pid=
-fs_pid=
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
-  fusermount3 -u -z "$work/mount" 2>/dev/null
-  # A stalled request keeps one of the file system's threads; only a kill
-  # ends it, and with it every read still waiting on the mount.
-  [ -n "$fs_pid" ] && kill -KILL "$fs_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
+source "$here/../../scripts/xvfb.sh"
+xvfb_session
 mkdir "$work/mount" "$work/start"
-"$stalled_fs" "$work/mount" >"$work/fs.log" 2>&1 &
-fs_pid=$!
-for _ in $(seq 50); do
-  [ -e "$work/mount/stalled.txt" ] && break
-  sleep 0.1
-done
-if ! [ -e "$work/mount/stalled.txt" ]; then
-  echo "SKIP: the file system could not be mounted here: $(cat "$work/fs.log")"
+start_helper "$stalled_fs" "$work/mount"
+fs_log=$helper_log
+at_exit 'fusermount3 -u -z "$work/mount" 2>/dev/null'
+if ! wait_for 50 test -e "$work/mount/stalled.txt"; then
+  echo "SKIP: the file system could not be mounted here: $(cat "$fs_log")"
   exit 77
 fi
 ln -s "$work/mount/stalled.txt" "$work/start/stalled.txt"
 ln -s "$work/mount/stalled" "$work/start/stalled-folder"
+start_xvfb
 
-source "$(dirname "$0")/../../scripts/xvfb.sh"
-start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-
-count_colour() { # x y width height "r,g,b"
-  import -window root -crop "$3x$4+$1+$2" +repage "$work/part.png" || return 1
-  convert "$work/part.png" -fill black +opaque "rgb($5)" -fill white -opaque "rgb($5)" \
-    -format '%[fx:mean*w*h]' info: | cut -d. -f1
-}
-
-# Starts the program with the chooser's lists shown (Manual, then the load
-# button), in the folder of the links; sets window.
+# Starts the program in the folder of the links with the chooser's lists
+# shown: Right moves the generation method, which has the focus from the
+# start, to Manual, and Alt+L presses the load button.
 start_with_lists() {
-  TMPDIR="$work/start" "$program" >"$work/program.log" 2>&1 &
-  program_pid=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Dedurovaz$' | head -n1)
-  [ -n "$window" ] || fail "no window: $(cat "$work/program.log")"
+  TMPDIR="$work/start" start_program "$program"
+  find_window
   sleep 1
-  xdotool mousemove --window "$window" 230 64 click 1
+  xdotool key Right
   sleep 0.3
-  xdotool mousemove --window "$window" 472 110 click 1
+  xdotool key alt+l
   sleep 0.5
 }
 
@@ -79,57 +50,57 @@ expect_end() { # what, command...
   local what=$1
   shift
   "$@" || fail "could not send $what"
-  local polls=0
-  while [ "$polls" -lt 10 ] && kill -0 "$program_pid" 2>/dev/null; do
-    sleep 0.1
-    polls=$((polls + 1))
-  done
-  kill -0 "$program_pid" 2>/dev/null && fail "the program did not end within 1 s of $what while a read was stalled"
-  wait "$program_pid"
-  local status=$?
-  program_pid=
-  [ "$status" -eq 0 ] || fail "the program ended with status $status after $what"
+  await_program 1 || fail "the program did not end with status 0 within 1 s of $what while a read was stalled: $program_status"
   local left
   left=$(ls -A "$work/start" | grep -v -x -e stalled.txt -e stalled-folder)
   [ -z "$left" ] || fail "left in the start folder after $what: $left"
-  echo "ok   $what ends the program with a read stalled (gone by $((polls * 100)) ms)"
+  echo "ok   $what ends the program with a read stalled (gone by $program_waited_ms ms)"
 }
 
-# The window still answers: the generation option goes back to Automatic and
-# the table's header, over the surface until then, goes with it.
+# The window still answers: the generation method goes back to Automatic
+# (Alt+F goes to the figure count, four Shift+Tabs back through the option
+# frames to the generation method, Left to the other option), and the
+# table's header, over the surface until then, goes with it.
 expect_answering() { # what
   local before after
-  before=$(count_colour 384 32 192 24 "64,0,64")
-  xdotool mousemove --window "$window" 70 64 click 1
+  before=$(window_colour "64,0,64")
+  xdotool key alt+f shift+Tab shift+Tab shift+Tab shift+Tab Left
   sleep 0.5
-  after=$(count_colour 384 32 192 24 "64,0,64")
-  [ "${after:-0}" -gt "${before:-0}" ] || fail "the window did not answer a click with $1 ($before, $after)"
+  after=$(window_colour "64,0,64")
+  [ "${after:-0}" -gt "${before:-0}" ] || fail "the window did not answer the keys with $1 ($before, $after)"
   echo "ok   the window answers with $1"
 }
 
+# Alt+R goes to the run time box; from there Tab goes past the hidden Bye
+# bye!, through the four boxes of the table's row and the start button, to
+# the file list, and two more past the load button to the directory list.
+to_file_list=(alt+r Tab Tab Tab Tab Tab Tab)
+to_directory_list=("${to_file_list[@]}" Tab Tab)
+
 # A load of the file whose read never returns: the file list's one file,
-# picked by a click and loaded by Enter.
-load_stalled_file() {
+# made current by Home, chosen by Space and loaded by Enter. Keys given
+# first take the focus to the file list.
+load_stalled_file() { # [key...]
   local before
-  before=$(grep -c '^stalled: read' "$work/fs.log")
-  xdotool mousemove --window "$window" 680 168 click 1
+  before=$(grep -c '^stalled: read' "$fs_log")
+  [ $# -eq 0 ] || xdotool key "$@"
   sleep 0.2
-  xdotool key Return
+  xdotool key Home space Return
   sleep 0.5
-  [ "$(grep -c '^stalled: read' "$work/fs.log")" -gt "$before" ] || fail "the load did not reach the file system"
+  [ "$(grep -c '^stalled: read' "$fs_log")" -gt "$before" ] || fail "the load did not reach the file system"
 }
 
 start_with_lists
-load_stalled_file
+load_stalled_file "${to_file_list[@]}"
 expect_answering "a figure file's read stalled"
-expect_end "the close box" python3 "$(dirname "$0")/window_request.py" close "$window"
+expect_end "the close box" python3 "$here/window_request.py" close "$window"
 
 start_with_lists
-load_stalled_file
+load_stalled_file "${to_file_list[@]}"
 expect_end "Ctrl+Q" xdotool key ctrl+q
 
 start_with_lists
-load_stalled_file
+load_stalled_file "${to_file_list[@]}"
 # A second load while the first still waits abandons it and stalls too.
 load_stalled_file
 expect_end "SIGTERM" kill -TERM "$program_pid"
@@ -137,11 +108,11 @@ expect_end "SIGTERM" kill -TERM "$program_pid"
 # A directory whose listing never returns: the last entry of the directory
 # list, opened by Enter.
 start_with_lists
-xdotool mousemove --window "$window" 680 24 click 1
+xdotool key "${to_directory_list[@]}"
 sleep 0.2
 xdotool key End Return
 sleep 0.5
-grep -q '^stalled: listing' "$work/fs.log" || fail "the listing did not reach the file system"
+grep -q '^stalled: listing' "$fs_log" || fail "the listing did not reach the file system"
 expect_answering "a directory's listing stalled"
-expect_end "the close box" python3 "$(dirname "$0")/window_request.py" close "$window"
+expect_end "the close box" python3 "$here/window_request.py" close "$window"
 echo PASS

@@ -39,8 +39,8 @@ fi
 
 # The red of the start button, the only red control shown at the start.
 title=$(count_colour "$X" "$Y" 700 30 "255,255,192")
-surface=$(count_colour "$X" "$Y" "$WIDTH" "$HEIGHT" "64,0,64")
-start_button=$(count_colour "$X" "$Y" "$WIDTH" "$HEIGHT" "255,128,128")
+surface=$(window_colour "64,0,64")
+start_button=$(window_colour "255,128,128")
 echo "title pixels $title, surface pixels $surface, start button pixels $start_button"
 [ "${title:-0}" -gt 100 ] || fail "no pale yellow title line at the top left"
 [ "${surface:-0}" -gt 500000 ] || fail "no dark purple surface"
@@ -52,7 +52,7 @@ sleep 1
 
 # The panel has gone and figures are drawn: pixels of other colours than
 # the surface's (the panel's own colours are no longer on the screen).
-start_button=$(count_colour "$X" "$Y" "$WIDTH" "$HEIGHT" "255,128,128")
+start_button=$(window_colour "255,128,128")
 [ "${start_button:-0}" -eq 0 ] || fail "the start button is still shown during the run"
 import -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage "$work/run.png"
 others=$(convert "$work/run.png" -fill black -opaque "rgb(64,0,64)" -fill white +opaque black \
