@@ -121,8 +121,8 @@ void canvasLines(benchmark::State &state, Load load, double ratio, bool settle)
         // What a repaint of the whole surface does: the picture composed
         // band by band, each band copied on at once.
         for (int top = 0; settle && top < device.height(); top += 32) {
-            canvas.compose(QRect(0, top, device.width(), 32), reinterpret_cast<QRgb *>(band.bits()),
-                           band.bytesPerLine() / 4);
+            canvas.show(QRegion(0, top, device.width(), 32), reinterpret_cast<QRgb *>(band.bits()),
+                        band.bytesPerLine() / 4, QPoint(0, -top));
             benchmark::DoNotOptimize(band.constBits());
         }
         benchmark::ClobberMemory();

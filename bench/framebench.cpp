@@ -30,6 +30,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/numeric.h"
 #include "platform/runtime/random_source.h"
+#include "platform/ui/plain_canvas.h"
 #include "platform/ui/qimage_canvas.h"
 
 namespace dedurovaz {
@@ -70,6 +71,13 @@ Options (a value may follow as the next argument or after "="):
                       raddir movedir ang, as key=value pairs; the summary
                       then goes to standard error
   --png FILE          save the last frame as a PNG image
+  --workers N         draw each frame in bands by N threads, 1..8 (default:
+                      as many as the program would for the frame's pixel
+                      writes); the summary is followed by "workers=N" on
+                      standard error, the number that drew the last frame
+  --plain             draw on the plain canvas, one pixel at a time and each
+                      tested against the surface: what the benchmarks
+                      compare the canvas with
   --help              show this text
 
 Exit status: 0 after a run, 2 for a bad option or a figure file without a
@@ -89,6 +97,8 @@ struct Options {
     std::optional<std::string> manual;
     bool trace = false;
     std::optional<std::string> png;
+    std::optional<int> workers;
+    bool plain = false;
 };
 
 // A bad command line: the message for standard error.
@@ -178,6 +188,11 @@ std::optional<Options> parseOptions(int argc, char **argv)
             options.png = std::string(value());
             if (options.png->empty())
                 throw UsageError{"--png wants a file name"};
+        } else if (argument == "--workers") {
+            options.workers = parseInteger<int>(argument, value(), 1, QImageCanvas::kMaxWorkers);
+        } else if (argument == "--plain") {
+            noValue();
+            options.plain = true;
         } else {
             throw UsageError{"unknown option \"" + std::string(argument) + "\" (see --help)"};
         }
@@ -301,11 +316,11 @@ void traceSetup(const FigureSet &f, TraceOut &out)
     }
 }
 
-// The frame runner's host: no events, no stop button, no pacing; it traces
-// the figure set when asked to.
+// The frame runner's host: no events, no stop button, no pacing; each frame
+// is drawn whole (shown nowhere), and the figure set traced when asked to.
 class HeadlessHost final : public RunHost {
 public:
-    explicit HeadlessHost(TraceOut *trace) : trace_(trace) {}
+    HeadlessHost(TraceOut *trace, QImageCanvas *canvas) : trace_(trace), canvas_(canvas) {}
 
     void setUpDone(const FigureSet &f) override
     {
@@ -324,6 +339,8 @@ public:
     void frameDone(const FigureSet &f) override
     {
         ++frame_;
+        if (canvas_)
+            canvas_->drawLines();
         if (!trace_)
             return;
         TraceOut &out = *trace_;
@@ -342,13 +359,23 @@ public:
 
 private:
     TraceOut *trace_;
+    QImageCanvas *canvas_;
     std::chrono::steady_clock::time_point framesStart_;
     long long frame_ = 0;
 };
 
 int run(const Options &options)
 {
-    QImageCanvas canvas(QSize(options.width, options.height), kBackColor);
+    const QSize size(options.width, options.height);
+    std::optional<QImageCanvas> fast;
+    std::optional<PlainCanvas> plain;
+    if (options.plain) {
+        plain.emplace(size, kBackColor);
+    } else {
+        fast.emplace(size, kBackColor);
+        fast->setWorkers(options.workers.value_or(0));
+    }
+    Canvas &canvas = fast ? static_cast<Canvas &>(*fast) : *plain;
     RunRequest request;
     request.settings.rotationStep = options.rotate ? kRotationStep : std::int16_t{0};
     request.settings.movement = options.move;
@@ -366,7 +393,7 @@ int run(const Options &options)
     std::optional<TraceOut> trace;
     if (options.trace)
         trace.emplace();
-    HeadlessHost host(trace ? &*trace : nullptr);
+    HeadlessHost host(trace ? &*trace : nullptr, fast ? &*fast : nullptr);
     SystemClock clock;
     SystemSteadyClock steadyClock;
     SeededRandom random;
@@ -394,7 +421,10 @@ int run(const Options &options)
     std::fprintf(summary, "frames=%ld seconds=%.3f fps=%.1f\n", frames, seconds,
                  seconds > 0 ? frames / seconds : 0.0);
 
-    if (options.png && !canvas.image().save(QString::fromStdString(*options.png), "PNG")) {
+    if (fast)
+        std::fprintf(stderr, "workers=%d\n", fast->workers());
+    const QImage &picture = fast ? fast->image() : plain->image();
+    if (options.png && !picture.save(QString::fromStdString(*options.png), "PNG")) {
         std::fprintf(stderr, "framebench: cannot write \"%s\"\n", options.png->c_str());
         return 1;
     }

@@ -3,11 +3,14 @@
 # - unpaced: a frame's drawing on the real canvas, QPainter on the same
 #   lines and a minimal loop (canvas_bench), the vertex computation,
 #   dilateshrink and movecalc alone, and whole frames of the headless frame
-#   runner (framebench) at the W1 and W3 loads;
+#   runner (framebench) at the W1 and W3 loads, on the canvas with the
+#   workers it chooses (their number shown) and on the plain canvas, with
+#   the ratio of the two;
 # - with a measuring harness and Xvfb: the real program paced, W1 and W3 at
-#   scale 1 on 1920x1080 and at scale 2 on 3840x2160 (frames that reach the
-#   screen, CPU of the program and of the X server), and its start-up to the
-#   first full frame against a minimal Qt window.
+#   scale 1 on 1920x1080 and at scale 2 on 3840x2160, and W3 at scale 2 with
+#   the program and the X server on 4 and on 2 CPUs (taskset -c 0-3, 0-1)
+#   (frames that reach the screen, CPU of the program and of the X server),
+#   and its start-up to the first full frame against a minimal Qt window.
 #
 # Usage: bench/run.sh [--harness DIR] [--runs N] [--quick]
 #   --harness DIR  the harness: paced_run.sh, startup.c and minimal/ (or set
@@ -41,6 +44,9 @@ results=$work/results.tsv
 row() { printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$results"; }
 median() { python3 -c 'import statistics,sys; v=[float(x) for x in sys.argv[1:]]; print("%.1f" % statistics.median(v) if v else "-")' "$@"; }
 
+# The machine's other work shows in every figure: its load goes with them.
+row "machine: processors, load average (1, 5, 15 min) at the start" "$(nproc), $(cut -d' ' -f1-3 /proc/loadavg)" ""
+
 echo "canvas_bench ..." >&2
 min_time=$([ -n "$quick" ] && echo 0.1 || echo 0.5)
 "$build/bench/canvas_bench" --benchmark_min_time="$min_time" --benchmark_format=csv 2>/dev/null >"$work/canvas.csv"
@@ -55,17 +61,27 @@ for r in rows[head + 1:]:
 PY
 
 echo "framebench ..." >&2
-declare -A fps
+declare -A fps workers
 for ((n = 0; n < runs; ++n)); do
   for load in w1 w3; do
     frames=$([ $load = w1 ] && echo 3000 || echo 300)
     [ -n "$quick" ] && frames=$((frames / 5))
-    f=$("$build/bench/framebench" --manual "$work/$load.txt" --frames $frames --seed 1 2>/dev/null | sed 's/.*fps=//')
-    fps[$load]="${fps[$load]:-} $f"
+    for canvas in fast plain; do
+      options=()
+      [ $canvas = plain ] && options=(--plain)
+      out=$("$build/bench/framebench" --manual "$work/$load.txt" --frames $frames --seed 1 "${options[@]}" 2>&1)
+      fps[$load.$canvas]="${fps[$load.$canvas]:-} $(sed -n 's/.*fps=//p' <<<"$out")"
+      [ $canvas = fast ] && workers[$load]=$(sed -n 's/^workers=//p' <<<"$out")
+    done
   done
 done
 for load in w1 w3; do
-  row "unpaced: framebench ${load^^}" "$(median ${fps[$load]})" "frames a second"
+  fast=$(median ${fps[$load.fast]})
+  plain=$(median ${fps[$load.plain]})
+  row "unpaced: framebench ${load^^}, workers: ${workers[$load]}" "$fast" "frames a second"
+  row "unpaced: framebench ${load^^} on the plain canvas" "$plain" "frames a second"
+  row "unpaced: framebench ${load^^} against the plain canvas" \
+    "$(python3 -c "print('%.2f' % ($fast / $plain))")" "times as many frames"
 done
 
 paced_note=
@@ -75,18 +91,25 @@ elif ! command -v Xvfb >/dev/null; then
   paced_note="paced and start-up rows need Xvfb"
 else
   harness=$(cd "$harness" && pwd)
+  scripts/install_packages.sh libx11-dev libxdamage-dev libxfixes-dev xdotool imagemagick
   seconds=$([ -n "$quick" ] && echo 4 || echo 10)
   app=$build/app/dedurovaz
-  for scale in 1 2; do
+  # scale, load, the CPUs of the program and the X server (all: any).
+  for paced in "1 w1 all" "1 w3 all" "2 w1 all" "2 w3 all" "2 w3 0-3" "2 w3 0-1"; do
+    read -r scale load cpus <<<"$paced"
     screen=$([ $scale = 1 ] && echo 1920x1080 || echo 3840x2160)
-    for load in w1 w3; do
-      echo "paced ${load^^} at scale $scale ..." >&2
-      out=$(SCALE=$scale DISP=:97 "$harness/paced_run.sh" "$PWD/$app" "$work/$load.txt" "$seconds" "$screen" 2>/dev/null | tail -n 1 || true)
-      get() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" <<<"$out"; }
-      row "paced: ${load^^} at scale $scale, shown" "$(get fps) (worst second $(get worst_second))" "frames a second"
-      row "paced: ${load^^} at scale $scale, program CPU" "$(get app_cpu)" "% of a core"
-      row "paced: ${load^^} at scale $scale, X server CPU" "$(get xserver_cpu)" "% of a core"
-    done
+    what="${load^^} at scale $scale"
+    pin=()
+    if [ "$cpus" != all ]; then
+      what="$what on CPUs $cpus"
+      pin=(taskset -c "$cpus")
+    fi
+    echo "paced $what ..." >&2
+    out=$(SCALE=$scale DISP=:97 "${pin[@]}" "$harness/paced_run.sh" "$PWD/$app" "$work/$load.txt" "$seconds" "$screen" 2>/dev/null | tail -n 1 || true)
+    get() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" <<<"$out"; }
+    row "paced: $what, shown" "$(get fps) (worst second $(get worst_second))" "frames a second"
+    row "paced: $what, program CPU" "$(get app_cpu)" "% of a core"
+    row "paced: $what, X server CPU" "$(get xserver_cpu)" "% of a core"
   done
 
   echo "start-up ..." >&2
@@ -111,6 +134,8 @@ else
     row "start-up: $program, peak RSS" "$(median ${rss[$program]})" "kB"
   done
 fi
+
+row "machine: load average (1, 5, 15 min) at the end" "$(cut -d' ' -f1-3 /proc/loadavg)" ""
 
 python3 - "$results" "$paced_note" <<'PY'
 import sys

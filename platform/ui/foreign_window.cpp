@@ -197,7 +197,8 @@ void ForeignWindow::put(const QRect &device)
     for (int top = area.top(); top <= area.bottom(); top += stripRows) {
         const int rows = std::min(stripRows, area.bottom() + 1 - top);
         strip_.resize(std::size_t(area.width()) * std::size_t(rows));
-        canvas_.compose(QRect(area.left(), top, area.width(), rows), strip_.data(), area.width());
+        canvas_.show(QRegion(area.left(), top, area.width(), rows), strip_.data(), area.width(),
+                     QPoint(-area.left(), -top));
         xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, std::uint16_t(area.width()),
                       std::uint16_t(rows), std::int16_t(area.left()), std::int16_t(top), 0, depth_,
                       std::uint32_t(rowBytes * std::size_t(rows)),

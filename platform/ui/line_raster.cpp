@@ -287,6 +287,141 @@ LineSteps lineSteps(float x1f, float y1f, float x2f, float y2f, double ratio, in
 
 namespace {
 
+// After k steps the minor coordinate has moved by
+// floor((remainder + k twoRise) / twoLength). Lines of the surface keep
+// these products within 64 bits; only giant ones need 128.
+bool narrowSteps(const LineSteps &steps)
+{
+    return steps.twoLength < (std::int64_t(1) << 48);
+}
+
+std::int64_t movesAfter(const LineSteps &steps, std::int64_t k, std::int64_t &remainder)
+{
+    if (narrowSteps(steps)) {
+        const std::int64_t total = steps.remainder + k * steps.twoRise;
+        remainder = total % steps.twoLength;
+        return total / steps.twoLength;
+    }
+    const Int128 total = Int128(steps.remainder) + Int128(k) * steps.twoRise;
+    remainder = std::int64_t(total % steps.twoLength);
+    return std::int64_t(total / steps.twoLength);
+}
+
+// The first step after which the minor coordinate has moved by at least j
+// (count when it never does).
+std::int64_t firstWithMoves(const LineSteps &steps, std::int64_t j)
+{
+    if (j <= 0)
+        return 0;
+    if (steps.twoRise == 0)
+        return steps.count;
+    if (narrowSteps(steps) && j < (std::int64_t(1) << 14)) {
+        const std::int64_t needed = j * steps.twoLength - steps.remainder;
+        return std::min(steps.count, (needed + steps.twoRise - 1) / steps.twoRise);
+    }
+    const Int128 needed = Int128(j) * steps.twoLength - steps.remainder;
+    const Int128 k = (needed + steps.twoRise - 1) / steps.twoRise;
+    return k > steps.count ? steps.count : std::int64_t(k);
+}
+
+// The steps first .. last of the steps (0 <= first <= last < count).
+LineSteps stepsBetween(const LineSteps &steps, std::int64_t first, std::int64_t last)
+{
+    LineSteps part = steps;
+    std::int64_t remainder = steps.remainder;
+    std::int64_t ignored = 0;
+    const std::int64_t firstMoves = first == 0 ? 0 : movesAfter(steps, first, remainder);
+    const std::int64_t lastMoves = last == steps.count - 1 ? steps.sign * (steps.lastMinor - steps.minor)
+                                                            : movesAfter(steps, last, ignored);
+    part.count = last - first + 1;
+    part.major = steps.major + first;
+    part.minor = steps.minor + steps.sign * firstMoves;
+    part.lastMinor = steps.minor + steps.sign * lastMoves;
+    part.remainder = remainder;
+    return part;
+}
+
+// The range first .. last of the steps whose minor coordinate lies within
+// low .. high; first > last when there is none.
+void stepsWithMinor(const LineSteps &steps, std::int64_t low, std::int64_t high, std::int64_t &first,
+                    std::int64_t &last)
+{
+    const std::int64_t lowMoves = steps.sign > 0 ? low - steps.minor : steps.minor - high;
+    const std::int64_t highMoves = steps.sign > 0 ? high - steps.minor : steps.minor - low;
+    if (highMoves < 0 || low > high) {
+        first = 0;
+        last = -1;
+        return;
+    }
+    first = firstWithMoves(steps, lowMoves);
+    last = std::min(steps.count - 1, firstWithMoves(steps, highMoves + 1) - 1);
+}
+
+} // namespace
+
+LineSteps bandSteps(const LineSteps &steps, int top, int rows, int width)
+{
+    LineSteps band = steps;
+    band.count = 0;
+    if (steps.count == 0 || rows <= 0)
+        return band;
+    const int across = steps.weight - 1;
+    const std::int64_t bottom = std::int64_t(top) + rows - 1;
+    std::int64_t first = 0;
+    std::int64_t last = steps.count - 1;
+    if (steps.xMajor) {
+        // The rows are the minor axis: the steps whose band of weight
+        // pixels meets top .. bottom.
+        stepsWithMinor(steps, top - across, bottom, first, last);
+    } else {
+        first = std::max<std::int64_t>(0, top - steps.major);
+        last = std::min(last, bottom - steps.major);
+    }
+    if (first > last)
+        return band;
+    band = stepsBetween(steps, first, last);
+    if (steps.xMajor) {
+        band.minor -= top;
+        band.lastMinor -= top;
+    } else {
+        band.major -= top;
+    }
+    const std::int64_t minorSize = steps.xMajor ? rows : width;
+    band.wholeAcross = std::min(band.minor, band.lastMinor) >= 0
+        && std::max(band.minor, band.lastMinor) + across < minorSize;
+    return band;
+}
+
+CutSteps cutAtEdges(const LineSteps &steps, int minorSize)
+{
+    CutSteps cut;
+    cut.before = steps;
+    cut.before.wholeAcross = false;
+    if (steps.count == 0 || steps.wholeAcross) {
+        cut.before.count = 0;
+        cut.whole = steps;
+        return cut;
+    }
+    std::int64_t first = 0;
+    std::int64_t last = -1;
+    stepsWithMinor(steps, 0, std::int64_t(minorSize) - steps.weight, first, last);
+    if (first > last)
+        return cut;
+    cut.whole = stepsBetween(steps, first, last);
+    cut.whole.wholeAcross = true;
+    cut.before.count = first;
+    if (first > 0)
+        cut.before = stepsBetween(steps, 0, first - 1);
+    cut.before.wholeAcross = false;
+    if (last < steps.count - 1) {
+        cut.after = stepsBetween(steps, last + 1, steps.count - 1);
+        cut.after.wholeAcross = false;
+    }
+    return cut;
+}
+
+namespace {
+
 template <typename Pixel>
 void drawPlainly(const LineSteps &steps, Pixel *bits, std::ptrdiff_t stride, int width, int height,
                  Pixel pixel)

@@ -72,6 +72,27 @@ struct LineSteps {
 LineSteps lineSteps(float x1, float y1, float x2, float y2, double ratio, int weight, int width,
                     int height);
 
+// The steps of a line that reach the rows top .. top + rows - 1 of a
+// surface width pixels wide, as steps on that band of rows alone (its row 0
+// is the surface's row top): the same pixels of the line in the band, in
+// the same order, the first of them jumped to as the clipping jumps to a
+// surface's edge. wholeAcross says whether every band pixel of those steps
+// lies within the band.
+LineSteps bandSteps(const LineSteps &steps, int top, int rows, int width);
+
+// A line's steps cut where their band pixels reach past an edge across the
+// major axis (minorSize pixels: the surface's or a band's): the steps
+// before, those whose every band pixel is within the edges (wholeAcross),
+// and those after. The minor coordinate only moves one way, so any steps
+// that reach past an edge are at the ends. Together they are the steps,
+// in the same order; a line wholly across is all whole.
+struct CutSteps {
+    LineSteps before;
+    LineSteps whole;
+    LineSteps after;
+};
+CutSteps cutAtEdges(const LineSteps &steps, int minorSize);
+
 // Draws the steps one pixel at a time, testing each band pixel against the
 // surface: the plain drawing the fast one is compared with, into 32-bit
 // pixels or into a plane of one-byte palette indices.

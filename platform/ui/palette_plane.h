@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +51,17 @@ public:
     // touched() tells the plane where they set indices.
     std::uint8_t *bits() { return plane_.data(); }
     const std::uint8_t *bits() const { return plane_.data(); }
-    void touched(const QRect &device) { unsettled_ |= device; }
+    void touched(const QRect &device)
+    {
+        if (device.isEmpty())
+            return;
+        if (unsettled_.isEmpty())
+            unsettled_ = device;
+        else
+            unsettled_.setCoords(std::min(unsettled_.left(), device.left()), std::min(unsettled_.top(), device.top()),
+                                 std::max(unsettled_.right(), device.right()),
+                                 std::max(unsettled_.bottom(), device.bottom()));
+    }
     // Where set indices may lie.
     QRect unsettled() const { return unsettled_; }
 
@@ -59,12 +70,26 @@ public:
     // where the image may have changed.
     QRect settle(const QRect &device, QImage &image);
 
+    // The loops that look indices up in the palette: plain C++, and vector
+    // loops for the processors that have AVX2 or AVX-512, used while the
+    // palette holds at most 32 colours (a run's figures and background).
+    enum class Lookup { Scalar, Avx2, Avx512 };
+    // Whether this processor runs the loop, and the fastest one it runs.
+    static bool runs(Lookup lookup);
+    static Lookup fastest();
+
     // The picture over a device rectangle within the plane, written to out
-    // from its top left, stride pixels from one row to the next: the palette's colour where
-    // an index is set, otherwise the image's pixel within written and the
-    // background outside it.
+    // from its top left, stride pixels from one row to the next: the
+    // palette's colour where an index is set, otherwise the image's pixel
+    // within written and the background outside it. The same whichever
+    // loop looks the indices up.
     void compose(const QRect &device, const QImage &image, const QRect &written, QRgb *out,
-                 std::ptrdiff_t stride) const;
+                 std::ptrdiff_t stride) const
+    {
+        compose(device, image, written, out, stride, fastest());
+    }
+    void compose(const QRect &device, const QImage &image, const QRect &written, QRgb *out,
+                 std::ptrdiff_t stride, Lookup lookup) const;
 
 private:
     std::uint8_t newIndex(Colour colour);

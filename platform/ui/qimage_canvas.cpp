@@ -1,7 +1,10 @@
 #include "platform/ui/qimage_canvas.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/ui/line_raster.h"
 
@@ -57,9 +60,85 @@ void drawStepsOfWeight(const LineSteps &steps, Pixel *bits, std::ptrdiff_t strid
     switch (steps.weight) {
     case 1: drawSteps<kXMajor, 1>(steps, bits, stride, pixel); break;
     case 2: drawSteps<kXMajor, 2>(steps, bits, stride, pixel); break;
+    case 3: drawSteps<kXMajor, 3>(steps, bits, stride, pixel); break;
     default: drawSteps<kXMajor, 0>(steps, bits, stride, pixel); break;
     }
 }
+
+// Writes n >= 1 copies of a byte from p with as few stores as n allows; the
+// stores may overlap, but none reaches past the n bytes.
+inline void fillRun(std::uint8_t *p, std::int64_t n, std::uint64_t pattern)
+{
+    if (n >= 8) {
+        for (std::int64_t i = 0; i + 8 <= n; i += 8)
+            std::memcpy(p + i, &pattern, 8);
+        std::memcpy(p + n - 8, &pattern, 8);
+    } else if (n >= 4) {
+        std::memcpy(p, &pattern, 4);
+        std::memcpy(p + n - 4, &pattern, 4);
+    } else if (n >= 2) {
+        std::memcpy(p, &pattern, 2);
+        std::memcpy(p + n - 2, &pattern, 2);
+    } else {
+        *p = std::uint8_t(pattern);
+    }
+}
+
+// A shallow line a run at a time: the steps between two minor steps set
+// consecutive bytes of each of the band's rows, written a word at a time.
+// After the first run every run is within a step of twoLength / twoRise
+// steps long, so finding where it ends takes no division.
+template <int kWeight>
+void drawShallowRuns(const LineSteps &steps, std::uint8_t *bits, std::ptrdiff_t stride, std::uint8_t index)
+{
+    const int weight = kWeight > 0 ? kWeight : steps.weight;
+    const std::ptrdiff_t minorStep = steps.sign > 0 ? stride : -stride;
+    const std::int64_t twoRise = steps.twoRise;
+    const std::int64_t twoLength = steps.twoLength;
+    const std::uint64_t pattern = 0x0101010101010101ull * index;
+    // The remainder less twoLength: the minor step is due after the step
+    // that makes it no longer negative.
+    std::int64_t error = steps.remainder - twoLength;
+    std::uint8_t *at = bits + std::ptrdiff_t(steps.minor) * stride + std::ptrdiff_t(steps.major);
+    std::int64_t left = steps.count;
+    const std::int64_t shortest = twoRise > 0 ? std::max<std::int64_t>(1, twoLength / twoRise - 1) : 0;
+    // The first run may be shorter: counted out when runs are short, which
+    // is cheaper than the division.
+    std::int64_t run = 1;
+    if (twoRise == 0)
+        run = left;
+    else if (shortest > 16)
+        run = (twoRise - error - 1) / twoRise;
+    else
+        while (error + run * twoRise < 0)
+            ++run;
+    for (;;) {
+        const std::int64_t n = std::min(run, left);
+        for (int k = 0; k < weight; ++k)
+            fillRun(at + k * stride, n, pattern);
+        left -= n;
+        if (left == 0)
+            return;
+        at += n + minorStep;
+        error += n * twoRise - twoLength;
+        run = shortest;
+        while (error + run * twoRise < 0)
+            ++run;
+    }
+}
+
+void drawShallowRunsOfWeight(const LineSteps &steps, std::uint8_t *bits, std::ptrdiff_t stride, std::uint8_t index)
+{
+    switch (steps.weight) {
+    case 1: drawShallowRuns<1>(steps, bits, stride, index); break;
+    case 2: drawShallowRuns<2>(steps, bits, stride, index); break;
+    default: drawShallowRuns<0>(steps, bits, stride, index); break;
+    }
+}
+
+// Lines at least this many steps along to one across are drawn a run at a
+// time; steeper ones a step at a time.
+constexpr std::int64_t kRunSlope = 4;
 
 // The device pixels a line's visible steps may set.
 QRect touchedBy(const LineSteps &steps, int width, int height)
@@ -74,10 +153,29 @@ QRect touchedBy(const LineSteps &steps, int width, int height)
                         : QRect(QPoint(minorLow, majorLow), QPoint(minorHigh, majorHigh));
 }
 
+// A frame's pixel writes for each worker that draws it.
+constexpr std::int64_t kWritesPerWorker = 8'000'000;
+
+// The most lines kept for the workers (five of the heaviest frames): a
+// host that never shows its frames keeps the memory they take bounded.
+constexpr std::size_t kMaxPendingLines = 1 << 18;
+
+// The line's steps moved to a band of rows that holds all of them.
+LineSteps movedToBand(LineSteps steps, int top)
+{
+    if (steps.xMajor) {
+        steps.minor -= top;
+        steps.lastMinor -= top;
+    } else {
+        steps.major -= top;
+    }
+    return steps;
+}
+
 } // namespace
 
 QImageCanvas::QImageCanvas(QSize size, Colour backColor, double devicePixelRatio)
-    : surface_(size, backColor, devicePixelRatio)
+    : surface_(size, backColor, devicePixelRatio), processors_(usableProcessors())
 {
     rebuild();
     clear();
@@ -107,6 +205,9 @@ void QImageCanvas::clear()
 {
     if (surface_.image().isNull())
         return;
+    // Lines not yet drawn would be covered anyway.
+    pending_.clear();
+    std::fill(rowWrites_.begin(), rowWrites_.end(), 0.0);
     surface_.fill();
     plane_.clear(pixelOf(surface_.backColor()));
     written_ = QRect();
@@ -114,6 +215,7 @@ void QImageCanvas::clear()
 
 void QImageCanvas::resize(QSize size)
 {
+    drawPending();
     settle(surface_.image().rect());
     surface_.resize(size);
     rebuild();
@@ -121,9 +223,25 @@ void QImageCanvas::resize(QSize size)
 
 void QImageCanvas::setDevicePixelRatio(double ratio)
 {
+    drawPending();
     settle(surface_.image().rect());
     surface_.setDevicePixelRatio(ratio);
     rebuild();
+}
+
+void QImageCanvas::setWorkers(int count)
+{
+    drawPending();
+    forcedWorkers_ = std::clamp(count, 0, kMaxWorkers);
+    workers_ = workersFor(0);
+}
+
+int QImageCanvas::workersFor(std::int64_t writes) const
+{
+    if (forcedWorkers_ > 0)
+        return forcedWorkers_;
+    const int most = std::min(kMaxWorkers, processors_);
+    return int(std::clamp<std::int64_t>(writes / kWritesPerWorker, 1, most));
 }
 
 void QImageCanvas::rebuild()
@@ -133,30 +251,174 @@ void QImageCanvas::rebuild()
     const QImage &image = surface_.image();
     plane_.reset(image.width(), image.height(), pixelOf(surface_.backColor()));
     written_ = image.rect();
+    rowWrites_.assign(std::size_t(image.height()) + 1, 0.0);
 }
 
 void QImageCanvas::line(float x1, float y1, float x2, float y2, Colour colour)
 {
-    const LineSteps steps = surface_.lineSteps(x1, y1, x2, y2);
-    if (steps.count == 0)
+    if (pending_.size() == kMaxPendingLines)
+        drawPending();
+    // Lines are kept only while the workers are more than one, so none is
+    // waiting when one is drawn at once.
+    if (workers_ <= 1) {
+        const LineSteps steps = surface_.lineSteps(x1, y1, x2, y2);
+        if (steps.count == 0)
+            return;
+        const std::uint8_t index = indexOf(colour);
+        plane_.touched(touchedBy(steps, plane_.width(), plane_.height()));
+        frameWrites_ += steps.count * steps.weight;
+        drawLine(steps, index, plane_.bits(), plane_.height());
         return;
+    }
+    // The workers find the line's steps themselves, each for its band; here
+    // only the box its pixels lie within, which tells the plane where they
+    // may be and the workers how many there are, about.
+    const QRect box = boxOf(x1, y1, x2, y2);
+    if (box.isEmpty())
+        return;
+    const std::uint8_t index = indexOf(colour);
+    plane_.touched(box);
+    const std::int64_t writes = std::int64_t(std::max(box.width(), box.height())) * surface_.lineWeight();
+    frameWrites_ += writes;
+    pending_.push_back({x1, y1, x2, y2, box.top(), box.bottom(), index});
+    // Spread evenly over the rows it reaches: close enough to share the
+    // work out.
+    const double perRow = double(writes) / box.height();
+    rowWrites_[std::size_t(box.top())] += perRow;
+    rowWrites_[std::size_t(box.bottom()) + 1] -= perRow;
+}
+
+std::uint8_t QImageCanvas::indexOf(Colour colour)
+{
     std::uint8_t index = plane_.index(colour);
     if (index == 0) {
         // Every index is taken: the plane goes into the image, and the
         // palette starts again.
+        drawPending();
         settle(surface_.image().rect());
         index = plane_.index(colour);
     }
+    return index;
+}
+
+QRect QImageCanvas::boxOf(float x1, float y1, float x2, float y2) const
+{
+    // Each end's band starts at the nearest device pixel to (v + 1/2) x
+    // ratio - weight / 2 and reaches weight - 1 past it on both axes; the
+    // line's pixels lie between. Coordinates beyond the surface are cut to
+    // it before they become integers.
+    const double ratio = surface_.devicePixelRatio();
+    const int weight = surface_.lineWeight();
+    auto span = [&](float a, float b, int size, int &low, int &high) {
+        const double da = (double(a) + 0.5) * ratio - 0.5 * weight;
+        const double db = (double(b) + 0.5) * ratio - 0.5 * weight;
+        const double lowest = std::floor(std::min(da, db));
+        const double highest = std::ceil(std::max(da, db)) + weight - 1;
+        if (!(lowest < size) || !(highest >= 0))
+            return false;
+        low = int(std::max(0.0, lowest));
+        high = int(std::min(double(size - 1), highest));
+        return true;
+    };
+    int left = 0, right = 0, top = 0, bottom = 0;
+    if (!span(x1, x2, plane_.width(), left, right) || !span(y1, y2, plane_.height(), top, bottom))
+        return QRect();
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+void QImageCanvas::drawLine(const LineSteps &steps, std::uint8_t index, std::uint8_t *bits, int rows)
+{
     const int width = plane_.width();
+    auto fast = [&](const LineSteps &whole) {
+        if (whole.count == 0)
+            return;
+        if (whole.xMajor && whole.twoLength >= kRunSlope * whole.twoRise)
+            drawShallowRunsOfWeight(whole, bits, width, index);
+        else if (whole.xMajor)
+            drawStepsOfWeight<true>(whole, bits, width, index);
+        else
+            drawStepsOfWeight<false>(whole, bits, width, index);
+    };
+    if (steps.wholeAcross) {
+        fast(steps);
+        return;
+    }
+    // Only the steps that reach past an edge (of the surface or of a band)
+    // are tested pixel by pixel.
+    const CutSteps cut = cutAtEdges(steps, steps.xMajor ? rows : width);
+    if (cut.before.count > 0)
+        drawStepsPlainly(cut.before, bits, width, width, rows, index);
+    fast(cut.whole);
+    if (cut.after.count > 0)
+        drawStepsPlainly(cut.after, bits, width, width, rows, index);
+}
+
+void QImageCanvas::drawPending(const std::function<void(int top, int rows)> &job)
+{
     const int height = plane_.height();
-    std::uint8_t *bits = plane_.bits();
-    if (!steps.wholeAcross)
-        drawStepsPlainly(steps, bits, width, width, height, index);
-    else if (steps.xMajor)
-        drawStepsOfWeight<true>(steps, bits, width, index);
-    else
-        drawStepsOfWeight<false>(steps, bits, width, index);
-    plane_.touched(touchedBy(steps, width, height));
+    if (pending_.empty()) {
+        lastWorkers_ = 1;
+        if (job && height > 0)
+            job(0, height);
+    } else {
+        // Band edges where the running total of the writes reaches each
+        // worker's share; every band at least one row.
+        const int bands = std::min(workers_, height);
+        std::array<int, kMaxWorkers + 1> edges{};
+        edges[std::size_t(bands)] = height;
+        double total = 0;
+        double density = 0;
+        for (int row = 0; row < height; ++row) {
+            density += rowWrites_[std::size_t(row)];
+            total += density;
+        }
+        double reached = 0;
+        density = 0;
+        int band = 1;
+        for (int row = 0; row < height && band < bands; ++row) {
+            density += rowWrites_[std::size_t(row)];
+            reached += density;
+            while (band < bands && reached >= total * band / bands)
+                edges[std::size_t(band++)] = row + 1;
+        }
+        for (; band < bands; ++band)
+            edges[std::size_t(band)] = height;
+        for (band = 1; band < bands; ++band)
+            edges[std::size_t(band)] =
+                std::clamp(edges[std::size_t(band)], edges[std::size_t(band) - 1] + 1, height - (bands - band));
+
+        const int width = plane_.width();
+        bandWorkers_.run(bands, [&](int band) {
+            const int top = edges[std::size_t(band)];
+            const int rows = edges[std::size_t(band) + 1] - top;
+            const int bottom = top + rows - 1;
+            std::uint8_t *bits = plane_.bits() + std::ptrdiff_t(top) * width;
+            for (const PendingLine &line : pending_) {
+                if (line.bottom < top || line.top > bottom)
+                    continue;
+                const LineSteps steps = surface_.lineSteps(line.x1, line.y1, line.x2, line.y2);
+                if (steps.count == 0)
+                    continue;
+                const QRect touched = touchedBy(steps, width, height);
+                if (touched.top() >= top && touched.bottom() <= bottom) {
+                    drawLine(movedToBand(steps, top), line.index, bits, rows);
+                } else if (touched.bottom() >= top && touched.top() <= bottom) {
+                    const LineSteps inBand = bandSteps(steps, top, rows, width);
+                    if (inBand.count > 0)
+                        drawLine(inBand, line.index, bits, rows);
+                }
+            }
+            if (job)
+                job(top, rows);
+        });
+        lastWorkers_ = bands;
+        pending_.clear();
+        std::fill(rowWrites_.begin(), rowWrites_.end(), 0.0);
+    }
+    if (frameWrites_ > 0) {
+        workers_ = workersFor(frameWrites_);
+        frameWrites_ = 0;
+    }
 }
 
 void QImageCanvas::settle(const QRect &device)
@@ -166,21 +428,34 @@ void QImageCanvas::settle(const QRect &device)
 
 const QImage &QImageCanvas::image()
 {
+    drawPending();
     settle(surface_.image().rect());
     return surface_.image();
 }
 
 QImage &QImageCanvas::imageWithin(const QRect &area)
 {
+    drawPending();
     const QRect device = deviceArea(area, surface_.devicePixelRatio()).intersected(surface_.image().rect());
     settle(device);
     written_ |= device;
     return surface_.image();
 }
 
-void QImageCanvas::compose(const QRect &device, QRgb *out, std::ptrdiff_t stride) const
+void QImageCanvas::show(const QRegion &device, QRgb *target, std::ptrdiff_t stride, QPoint at)
 {
-    plane_.compose(device, surface_.image(), written_, out, stride);
+    const QRegion inside = device.intersected(surface_.image().rect());
+    const std::vector<QRect> rects(inside.begin(), inside.end());
+    const QImage &image = surface_.image();
+    drawPending([&](int top, int rows) {
+        const QRect band(0, top, plane_.width(), rows);
+        for (const QRect &rect : rects) {
+            const QRect part = rect.intersected(band);
+            if (!part.isEmpty())
+                plane_.compose(part, image, written_,
+                               target + std::ptrdiff_t(part.top() + at.y()) * stride + part.left() + at.x(), stride);
+        }
+    });
 }
 
 } // namespace dedurovaz

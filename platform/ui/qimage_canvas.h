@@ -1,14 +1,20 @@
 #pragma once
 
 #include "platform/runtime/canvas.h"
+#include "platform/ui/band_workers.h"
+#include "platform/ui/line_raster.h"
 #include "platform/ui/palette_plane.h"
 #include "platform/ui/surface_image.h"
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace dedurovaz {
 
@@ -25,9 +31,18 @@ namespace dedurovaz {
 // Lines need not reach the image at once. Reading the image brings it up
 // to date: image() everywhere, imageWithin() over a part (where QPainter
 // may then draw, under the lines drawn before and over nothing drawn
-// after). compose() gives the picture over a part without bringing the
-// image up to date, and reads only what a repaint must: it is what the
-// window copies to the screen.
+// after). show() gives the picture over a part without bringing the image
+// up to date, and reads only what a repaint must: it is what the window
+// copies to the screen.
+//
+// A frame heavy enough is drawn by several threads: the surface is cut
+// into bands of rows with an equal share of the frame's pixel writes, and
+// each band's worker draws every line of the frame within its band, in the
+// order given, when the frame is shown or read. There is about one worker
+// for each 8 million pixel writes of a frame, at most 8 and no more than
+// the processors the program may run on; a lighter frame is drawn by the
+// calling thread alone, line by line as the lines come. Either way the
+// pixels are the same. All calls come from one thread.
 class QImageCanvas final : public Canvas {
 public:
     // A surface of the given logical size filled with the background colour.
@@ -70,19 +85,59 @@ public:
     // Elsewhere it may lag behind.
     QImage &imageWithin(const QRect &area);
 
-    // The picture over a rectangle of device pixels within the image,
-    // written to out row by row, stride pixels from one row to the next.
-    void compose(const QRect &device, QRgb *out, std::ptrdiff_t stride) const;
+    // The picture over device pixels of the image (the region is cut to
+    // the image), with the lines given so far: device pixel (x, y) goes to
+    // target[(y + at.y()) * stride + x + at.x()].
+    void show(const QRegion &device, QRgb *target, std::ptrdiff_t stride, QPoint at = QPoint());
+
+    // Draws the lines given so far as show() does, composing nothing: for
+    // a host that shows its frames nowhere.
+    void drawLines() { drawPending(); }
+
+    // The number of workers: 0, the default, chooses it for each frame as
+    // above; a benchmark or a test may fix it (1 to kMaxWorkers).
+    void setWorkers(int count);
+    // The number of workers that drew the last frame.
+    int workers() const { return lastWorkers_; }
+    static constexpr int kMaxWorkers = 8;
 
 private:
+    struct PendingLine {
+        float x1, y1, x2, y2;
+        int top;    // the first and last device row it may set
+        int bottom;
+        std::uint8_t index;
+    };
+
     void rebuild();
     void settle(const QRect &device);
+    std::uint8_t indexOf(Colour colour);
+    // The device pixels, within the surface, that a line may set.
+    QRect boxOf(float x1, float y1, float x2, float y2) const;
+    void drawLine(const LineSteps &steps, std::uint8_t index, std::uint8_t *bits, int rows);
+    // Draws the lines kept for the workers; job(top, rows) is then called
+    // for each band, on its worker.
+    void drawPending(const std::function<void(int top, int rows)> &job = {});
+    int workersFor(std::int64_t writes) const;
 
     SurfaceImage surface_;
     PalettePlane plane_;
     // Device pixels where the image may differ from the last clear's
     // background.
     QRect written_;
+
+    int forcedWorkers_ = 0;
+    int processors_ = 1;
+    // The workers for the lines as they come, chosen from the last frame.
+    int workers_ = 1;
+    int lastWorkers_ = 1;
+    // Pixel writes of the lines since the last frame was drawn.
+    std::int64_t frameWrites_ = 0;
+    // Lines kept for the workers, and their pixel writes by device row, as
+    // differences from one row to the next.
+    std::vector<PendingLine> pending_;
+    std::vector<double> rowWrites_;
+    BandWorkers bandWorkers_;
 };
 
 } // namespace dedurovaz

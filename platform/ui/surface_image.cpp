@@ -107,6 +107,8 @@ void SurfaceImage::rebuild(QSize size, double ratio)
     }
     if (!image_.isNull())
         image_.setDevicePixelRatio(ratio_);
+    deviceWidth_ = image_.width();
+    deviceHeight_ = image_.height();
 }
 
 } // namespace dedurovaz

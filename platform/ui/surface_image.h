@@ -53,13 +53,13 @@ public:
     int lineWeight() const { return weight_; }
 
     // The image's size in device pixels.
-    int deviceWidth() const { return image_.width(); }
-    int deviceHeight() const { return image_.height(); }
+    int deviceWidth() const { return deviceWidth_; }
+    int deviceHeight() const { return deviceHeight_; }
 
     // The visible steps of a line given in logical pixels.
     LineSteps lineSteps(float x1, float y1, float x2, float y2) const
     {
-        return dedurovaz::lineSteps(x1, y1, x2, y2, ratio_, weight_, image_.width(), image_.height());
+        return dedurovaz::lineSteps(x1, y1, x2, y2, ratio_, weight_, deviceWidth_, deviceHeight_);
     }
 
     QImage &image() { return image_; }
@@ -74,6 +74,9 @@ private:
     QSize requested_;
     QSize size_;
     QImage image_;
+    // The image's size, read for every line.
+    int deviceWidth_ = 0;
+    int deviceHeight_ = 0;
 };
 
 } // namespace dedurovaz

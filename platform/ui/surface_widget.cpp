@@ -1,9 +1,11 @@
 #include "platform/ui/surface_widget.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFontMetrics>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
 #include <QResizeEvent>
@@ -72,32 +74,72 @@ void SurfaceWidget::paintEvent(QPaintEvent *event)
     followDevicePixelRatio();
     QPainter painter(this);
     const QRect drawn(QPoint(0, 0), canvas_.size());
-    const double ratio = canvas_.devicePixelRatio();
-    for (const QRect &rect : event->region()) {
-        const QRect inside = rect.intersected(drawn);
-        // In bands of a few rows, so that the composed pixels are still in
-        // the cache when they are copied.
-        for (int top = inside.top(); top <= inside.bottom(); top += kBandRows) {
-            const QRect part(inside.left(), top, inside.width(), std::min(kBandRows, inside.bottom() + 1 - top));
-            // Device pixels of the image onto the same device pixels of the
-            // window: one to one at any ratio.
-            const QRect device = deviceArea(part, ratio);
-            const QRectF source(part.x() * ratio - device.x(), part.y() * ratio - device.y(),
-                                part.width() * ratio, part.height() * ratio);
-            if (band_.width() < device.width() || band_.height() < device.height()) {
-                band_ = QImage(device.size().expandedTo(band_.size()), QImage::Format_RGB32);
-                if (band_.isNull())
-                    return;
+    const QRegion region = event->region() & drawn;
+    if (!showDirectly(painter, region)) {
+        const double ratio = canvas_.devicePixelRatio();
+        for (const QRect &rect : region) {
+            // In bands of a few rows, so that the composed pixels are still
+            // in the cache when they are copied.
+            for (int top = rect.top(); top <= rect.bottom(); top += kBandRows) {
+                const QRect part(rect.left(), top, rect.width(), std::min(kBandRows, rect.bottom() + 1 - top));
+                // Device pixels of the image onto the same device pixels of
+                // the window: one to one at any ratio.
+                const QRect device = deviceArea(part, ratio);
+                const QRectF source(part.x() * ratio - device.x(), part.y() * ratio - device.y(),
+                                    part.width() * ratio, part.height() * ratio);
+                if (band_.width() < device.width() || band_.height() < device.height()) {
+                    band_ = QImage(device.size().expandedTo(band_.size()), QImage::Format_RGB32);
+                    if (band_.isNull())
+                        return;
+                }
+                band_.setDevicePixelRatio(ratio);
+                canvas_.show(QRegion(device), reinterpret_cast<QRgb *>(band_.bits()),
+                             band_.bytesPerLine() / qsizetype(sizeof(QRgb)), -device.topLeft());
+                painter.drawImage(QRectF(part), band_, source);
             }
-            band_.setDevicePixelRatio(ratio);
-            canvas_.compose(device, reinterpret_cast<QRgb *>(band_.bits()),
-                            band_.bytesPerLine() / qsizetype(sizeof(QRgb)));
-            painter.drawImage(QRectF(part), band_, source);
         }
     }
     // Beyond the bounded surface the window shows the background.
     for (const QRect &rect : event->region() - QRegion(drawn))
         painter.fillRect(rect, backColor_);
+}
+
+bool SurfaceWidget::showDirectly(QPainter &painter, const QRegion &region)
+{
+    // The painter must draw on an image of 32-bit pixels (the backing store
+    // of a window, as a rule), at the canvas's ratio, moved by whole device
+    // pixels: then the picture's device pixels are the image's.
+    QPaintEngine *engine = painter.paintEngine();
+    QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    auto *target = static_cast<QImage *>(device);
+    const QImage::Format format = target->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied
+        && format != QImage::Format_ARGB32)
+        return false;
+    // Writing into an image that shares its pixels would copy them first,
+    // away from the painter.
+    if (!target->isDetached())
+        return false;
+    const double ratio = canvas_.devicePixelRatio();
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxScale || transform.m11() != ratio || transform.m22() != ratio
+        || transform.dx() != std::floor(transform.dx()) || transform.dy() != std::floor(transform.dy()))
+        return false;
+    const QPoint at(int(transform.dx()), int(transform.dy()));
+    QRegion shown;
+    for (const QRect &rect : region)
+        shown += deviceArea(rect, ratio);
+    // Only where the painter may draw: other widgets may lie over parts of
+    // the surface.
+    const QRegion clip = engine->systemClip();
+    if (!clip.isEmpty())
+        shown &= clip.translated(-at);
+    shown &= QRect(-at, target->size());
+    canvas_.show(shown, reinterpret_cast<QRgb *>(target->bits()), target->bytesPerLine() / qsizetype(sizeof(QRgb)),
+                 at);
+    return true;
 }
 
 void SurfaceWidget::resizeEvent(QResizeEvent *event)

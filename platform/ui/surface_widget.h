@@ -5,6 +5,7 @@
 
 #include "platform/ui/qimage_canvas.h"
 
+class QPainter;
 class QRegion;
 
 namespace dedurovaz {
@@ -25,15 +26,17 @@ namespace dedurovaz {
 // pixels. When the ratio changes (the window moved to another screen), the
 // next paint makes the image again at the new ratio. The image is no larger
 // than the surface's bound (kMaxDeviceSide); where a larger widget reaches beyond it, the
-// background colour is shown.
+// background colour is shown. A repaint composes the picture straight into
+// the window's backing store when that is an image of 32-bit pixels, and
+// copies it there through QPainter otherwise.
 class SurfaceWidget : public QWidget {
     Q_OBJECT
 
 public:
     explicit SurfaceWidget(QWidget *parent = nullptr);
 
-    // The surface as the engine sees it; its size follows the widget.
-    Canvas &canvas() { return canvas_; }
+    // The surface the engine draws on; its size follows the widget.
+    QImageCanvas &canvas() { return canvas_; }
     // The whole surface in device pixels, brought up to date.
     const QImage &image() { return canvas_.image(); }
 
@@ -57,6 +60,7 @@ protected:
 
 private:
     void followDevicePixelRatio();
+    bool showDirectly(QPainter &painter, const QRegion &region);
 
     QColor backColor_ = Qt::white;
     QColor foreColor_ = Qt::black;

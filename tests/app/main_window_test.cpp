@@ -925,8 +925,8 @@ TEST(MainWindowHostileUse, TheMenuKeyInTheFirstHalfOpensNoMenu)
 
 TEST_F(MainWindowTest, TheWindowIsBoundedWhereItsSurfaceIs)
 {
-    // 8192 device pixels a side, the surface's bound.
-    const int most = 8192 / ratio();
+    // The surface's bound, in device pixels a side.
+    const int most = kMaxDeviceSide / ratio();
     struct Case {
         const char *name;
         std::function<void()> resize;

@@ -4,15 +4,17 @@
 // logical pixels. Every chord is drawn twice: by the image canvas, which
 // goes through its palette plane and its fast loops, and by the plain
 // canvas, which sets one pixel at a time straight into its image and tests
-// each against the surface. The two images must be
-// the same after every frame: a fast write outside the surface that stays
-// inside the canvas's buffers lands on a pixel the plain drawing does not
-// set, and one beyond the buffers is caught by AddressSanitizer.
+// each against the surface. The image canvas draws on one thread or in
+// bands by up to 8 workers. The two images must be the same after every
+// frame: a fast write outside the surface (or a band) that stays inside the
+// canvas's buffers lands on a pixel the plain drawing does not set, and one
+// beyond the buffers is caught by AddressSanitizer.
 //
 // The input, little-endian, missing bytes read as zero:
 //   u16 width - 1 (mod 8192), u16 height - 1 (mod 8192), u8 frames - 1 (mod 4),
 //   u8 flags (bit 0 pulsing, bit 1 movement, bits 2-3 the ratio: 1, 2, 1.5,
-//   3), i16 figs, then per figure i16 npts, cx, cy, rad, minrad, maxrad,
+//   3, bits 4-6 the number of workers that draw the canvas's bands less
+//   1), i16 figs, then per figure i16 npts, cx, cy, rad, minrad, maxrad,
 //   raddir, movedir, i32 figcolor, f32 ang, angstep, rotstep (raw bits: NaN
 //   and the infinities included).
 // scripts/fuzz_seeds.py writes the seeds in tests/fuzz/engine_frame_corpus.
@@ -101,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static QImageCanvas fast(QSize(1, 1), rgb(0, 0, 0));
     static PlainCanvas plain(QSize(1, 1), rgb(0, 0, 0));
     const double ratio = kRatios[(flags >> 2) & 3];
+    fast.setWorkers(1 + ((flags >> 4) & 7));
     fast.setDevicePixelRatio(ratio);
     fast.resize(QSize(width, height));
     fast.clear();
@@ -113,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     RunSettings settings;
     settings.dilate = flags & 1;
     settings.movement = flags & 2;
-    FastAndPlain both(fast, plain);
+    FastAndPlain both({&fast}, plain);
     for (int frame = 0; frame < frames; ++frame) {
         try {
             drawFrame(figures, settings, both);

@@ -4,31 +4,37 @@
 #include "platform/ui/plain_canvas.h"
 #include "platform/ui/qimage_canvas.h"
 
+#include <initializer_list>
+#include <vector>
+
 namespace dedurovaz {
 
-// Gives every line to two canvases of the same size: the one whose pixels
-// are checked and the plain one that is their reference. The engine reads
-// the size and the background from the first.
+// Gives every line to canvases of the same size: the image canvases whose
+// pixels are checked (with different numbers of workers, say) and the
+// plain one that is their reference. The engine reads the size and the
+// background from the first.
 class FastAndPlain final : public Canvas {
 public:
-    FastAndPlain(QImageCanvas &fast, PlainCanvas &plain) : fast_(fast), plain_(plain) {}
+    FastAndPlain(std::initializer_list<QImageCanvas *> fast, PlainCanvas &plain) : fast_(fast), plain_(plain) {}
 
-    double scaleWidth() const override { return fast_.scaleWidth(); }
-    double scaleHeight() const override { return fast_.scaleHeight(); }
-    Colour backColor() const override { return fast_.backColor(); }
+    double scaleWidth() const override { return fast_.front()->scaleWidth(); }
+    double scaleHeight() const override { return fast_.front()->scaleHeight(); }
+    Colour backColor() const override { return fast_.front()->backColor(); }
     void clear() override
     {
-        fast_.clear();
+        for (QImageCanvas *fast : fast_)
+            fast->clear();
         plain_.clear();
     }
     void line(float x1, float y1, float x2, float y2, Colour colour) override
     {
-        fast_.line(x1, y1, x2, y2, colour);
+        for (QImageCanvas *fast : fast_)
+            fast->line(x1, y1, x2, y2, colour);
         plain_.line(x1, y1, x2, y2, colour);
     }
 
 private:
-    QImageCanvas &fast_;
+    std::vector<QImageCanvas *> fast_;
     PlainCanvas &plain_;
 };
 

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -54,7 +55,7 @@ struct Scene {
     QRect written{9, 4, 20, 13};
     std::vector<QRgb> colours;
 
-    explicit Scene(std::uint32_t seed)
+    explicit Scene(std::uint32_t seed, int colourCount = 40)
     {
         std::mt19937 engine(seed);
         plane.reset(kWidth, kHeight, pixelOf(kBack));
@@ -62,7 +63,7 @@ struct Scene {
         for (int y = written.top(); y <= written.bottom(); ++y)
             for (int x = written.left(); x <= written.right(); ++x)
                 image.setPixel(x, y, 0xFF000000u | engine());
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < colourCount; ++i) {
             const Colour colour = rgb(int(engine() % 256), 200, i);
             EXPECT_EQ(plane.index(colour), i + 1);
             colours.push_back(pixelOf(colour));
@@ -71,7 +72,7 @@ struct Scene {
         for (int y = set.top(); y <= set.bottom(); ++y)
             for (int x = set.left(); x <= set.right(); ++x)
                 if (engine() % 3 != 0)
-                    plane.bits()[y * kWidth + x] = std::uint8_t(1 + engine() % 40);
+                    plane.bits()[y * kWidth + x] = std::uint8_t(1 + engine() % std::uint32_t(colourCount));
         plane.touched(set);
     }
 
@@ -87,11 +88,11 @@ struct Scene {
         return expected;
     }
 
-    QImage composed(const QRect &device) const
+    QImage composed(const QRect &device, PalettePlane::Lookup lookup = PalettePlane::fastest()) const
     {
         QImage out(device.size(), QImage::Format_RGB32);
         out.fill(0xFF123456u);
-        plane.compose(device, image, written, reinterpret_cast<QRgb *>(out.bits()), out.bytesPerLine() / 4);
+        plane.compose(device, image, written, reinterpret_cast<QRgb *>(out.bits()), out.bytesPerLine() / 4, lookup);
         return out;
     }
 };
@@ -106,16 +107,29 @@ const QRect kAreas[] = {
     {1, 18, 40, 5},           // across the bottom of both areas
 };
 
+// Every lookup loop the processor runs, with the few colours the vector
+// loops take (up to 31 besides the background) and with more, which they
+// leave to the plain one.
 TEST(PalettePlane, ComposesThePictureOverAnyArea)
 {
-    for (std::uint32_t seed : {1u, 2u, 3u}) {
-        SCOPED_TRACE(seed);
-        const Scene scene(seed);
-        const QImage picture = scene.picture();
-        for (const QRect &area : kAreas) {
-            SCOPED_TRACE(testing::Message() << area.x() << ", " << area.y() << " " << area.width() << " x "
-                                            << area.height());
-            EXPECT_EQ(scene.composed(area), picture.copy(area));
+    using Lookup = PalettePlane::Lookup;
+    for (Lookup lookup : {Lookup::Scalar, Lookup::Avx2, Lookup::Avx512}) {
+        if (!PalettePlane::runs(lookup)) {
+            std::printf("lookup loop %d: not run by this processor\n", int(lookup));
+            continue;
+        }
+        for (int colours : {1, 7, 20, 31, 32, 200}) {
+            for (std::uint32_t seed : {1u, 2u}) {
+                SCOPED_TRACE(testing::Message() << "lookup " << int(lookup) << ", " << colours << " colours, seed "
+                                                << seed);
+                const Scene scene(seed, colours);
+                const QImage picture = scene.picture();
+                for (const QRect &area : kAreas) {
+                    SCOPED_TRACE(testing::Message() << area.x() << ", " << area.y() << " " << area.width() << " x "
+                                                    << area.height());
+                    EXPECT_EQ(scene.composed(area, lookup), picture.copy(area));
+                }
+            }
         }
     }
 }

@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -767,9 +769,10 @@ std::vector<FigureNumbers> manualFigures(Figures kind, QSize size, std::mt19937 
     return rows;
 }
 
-// Whole runs of the figure engine (fixed seeds, every frame's erases and
-// draws) give the same image, frame after frame, through the palette plane
-// and its fast loops as drawn plainly straight into the image.
+// Whole runs of the figure engine, frame by frame through the frame step
+// (fixed seeds, every frame's erases and draws), give the same image through
+// the palette plane and its fast loops, on one thread or in bands on
+// several, as drawn plainly straight into the image.
 TEST(QImageCanvasRun, FastDrawingGivesThePlainPixelsFrameByFrame)
 {
     struct Case {
@@ -790,6 +793,8 @@ TEST(QImageCanvasRun, FastDrawingGivesThePlainPixelsFrameByFrame)
         {"random at 3", Figures::Automatic, {300, 200}, 3.0, 10},
         {"random at 1.5", Figures::Automatic, {400, 300}, 1.5, 10},
         {"random at 1.25", Figures::Automatic, {400, 300}, 1.25, 10},
+        {"W3 at 1.5", Figures::W3, {900, 700}, 1.5, 2},
+        {"W3 at 3", Figures::W3, {700, 700}, 3.0, 1},
         {"random on 1 x 1", Figures::Automatic, {1, 1}, 1.0, 20},
         {"random on 1 x 1 at 2", Figures::Automatic, {1, 1}, 2.0, 20},
         {"random on 7 x 3", Figures::Automatic, {7, 3}, 1.0, 20},
@@ -800,9 +805,17 @@ TEST(QImageCanvasRun, FastDrawingGivesThePlainPixelsFrameByFrame)
     std::uint64_t seed = 1;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // The workers as the canvas chooses them, and forced to 2, 3 and 7
+        // bands, whose edges then run through the figures.
         QImageCanvas fast(c.size, rgb(64, 0, 64), c.ratio);
+        std::array<QImageCanvas, 3> banded{QImageCanvas(c.size, rgb(64, 0, 64), c.ratio),
+                                           QImageCanvas(c.size, rgb(64, 0, 64), c.ratio),
+                                           QImageCanvas(c.size, rgb(64, 0, 64), c.ratio)};
+        const int workers[] = {2, 3, 7};
+        for (std::size_t k = 0; k < banded.size(); ++k)
+            banded[k].setWorkers(workers[k]);
         PlainCanvas plain(c.size, rgb(64, 0, 64), c.ratio);
-        FastAndPlain both(fast, plain);
+        FastAndPlain both({&fast, &banded[0], &banded[1], &banded[2]}, plain);
         auto figures = std::make_unique<FigureSet>();
         fillTables(*figures);
         RunSettings settings;
@@ -819,6 +832,10 @@ TEST(QImageCanvasRun, FastDrawingGivesThePlainPixelsFrameByFrame)
             SCOPED_TRACE(frame);
             drawFrame(*figures, settings, both);
             ASSERT_EQ(fast.image(), plain.image());
+            for (std::size_t k = 0; k < banded.size(); ++k) {
+                ASSERT_EQ(banded[k].image(), plain.image()) << workers[k] << " workers";
+                ASSERT_EQ(banded[k].workers(), std::min(workers[k], banded[k].deviceSize().height()));
+            }
         }
     }
 }
@@ -827,15 +844,86 @@ TEST(QImageCanvasRun, FastDrawingGivesThePlainPixelsFrameByFrame)
 // image still give every line its own colour.
 TEST(QImageCanvasRun, MoreColoursThanThePaletteHolds)
 {
-    QImageCanvas fast(QSize(300, 40), kBack);
-    PlainCanvas plain(QSize(300, 40), kBack);
-    for (int i = 0; i < 600; ++i) {
-        const Colour colour = rgb(i % 256, i / 256, 7);
-        const float x = float(i % 300), y = float(i % 37);
-        fast.line(x, 0, x + 3, y, colour);
-        plain.line(x, 0, x + 3, y, colour);
+    for (int workers : {1, 2, 7}) {
+        SCOPED_TRACE(workers);
+        QImageCanvas fast(QSize(300, 40), kBack);
+        fast.setWorkers(workers);
+        PlainCanvas plain(QSize(300, 40), kBack);
+        for (int i = 0; i < 600; ++i) {
+            const Colour colour = rgb(i % 256, i / 256, 7);
+            const float x = float(i % 300), y = float(i % 37);
+            fast.line(x, 0, x + 3, y, colour);
+            plain.line(x, 0, x + 3, y, colour);
+        }
+        EXPECT_EQ(fast.image(), plain.image());
     }
-    EXPECT_EQ(fast.image(), plain.image());
+}
+
+// Random lines, giant ones among them, drawn in bands by forced workers at
+// every ratio: the plain pixels, in the order given.
+TEST(QImageCanvasRun, BandsGiveThePlainPixelsForAnyLines)
+{
+    constexpr float kMax = std::numeric_limits<float>::max();
+    for (double ratio : kRatios) {
+        for (int workers : {2, 3, 7}) {
+            SCOPED_TRACE(testing::Message() << workers << " workers at " << ratio);
+            RandomLines lines;
+            QImageCanvas fast(kSize, kBack, ratio);
+            fast.setWorkers(workers);
+            PlainCanvas plain(kSize, kBack, ratio);
+            for (int i = 0; i < 600; ++i) {
+                float x1, y1, x2, y2;
+                lines.next(x1, y1, x2, y2);
+                if (i % 50 == 0)
+                    x1 = i % 100 == 0 ? -kMax : 1e30f;
+                const Colour colour = rgb(i % 40 * 6, 255 - i % 7, 9);
+                fast.line(x1, y1, x2, y2, colour);
+                plain.line(x1, y1, x2, y2, colour);
+            }
+            ASSERT_EQ(fast.image(), plain.image());
+            EXPECT_EQ(fast.workers(), workers);
+        }
+    }
+}
+
+// A resize, a new ratio or a clear while a frame's lines wait for the
+// workers: the lines drawn before it are in the picture, none is lost, and
+// the next frame is drawn in bands again.
+TEST(QImageCanvasRun, ChangesBetweenLinesAndTheirDrawingLoseNothing)
+{
+    struct Case {
+        const char *name;
+        std::function<void(QImageCanvas &, PlainCanvas &)> change;
+    };
+    const Case cases[] = {
+        {"grown", [](QImageCanvas &fast, PlainCanvas &plain) { fast.resize({230, 160}), plain.resize({230, 160}); }},
+        {"shrunk", [](QImageCanvas &fast, PlainCanvas &plain) { fast.resize({90, 50}), plain.resize({90, 50}); }},
+        {"new ratio", [](QImageCanvas &fast, PlainCanvas &plain) {
+             fast.setDevicePixelRatio(2.0), plain.setDevicePixelRatio(2.0);
+         }},
+        {"cleared", [](QImageCanvas &fast, PlainCanvas &plain) { fast.clear(), plain.clear(); }},
+        {"read in part", [](QImageCanvas &fast, PlainCanvas &) { fast.imageWithin(QRect(10, 10, 30, 30)); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImageCanvas fast(QSize(200, 120), kBack, 1.5);
+        fast.setWorkers(3);
+        PlainCanvas plain(QSize(200, 120), kBack, 1.5);
+        std::mt19937 engine(8);
+        std::uniform_real_distribution<float> x(-20, 240), y(-20, 180);
+        auto someLines = [&](Colour colour) {
+            for (int i = 0; i < 200; ++i) {
+                const float x1 = x(engine), y1 = y(engine), x2 = x(engine), y2 = y(engine);
+                fast.line(x1, y1, x2, y2, colour);
+                plain.line(x1, y1, x2, y2, colour);
+            }
+        };
+        someLines(kInk);
+        c.change(fast, plain);
+        someLines(rgb(255, 0, 0));
+        EXPECT_EQ(fast.image(), plain.image());
+        EXPECT_EQ(fast.workers(), 3);
+    }
 }
 
 // A repaint brings the image up to date over the area it shows, and drawing
@@ -862,12 +950,13 @@ TEST(QImageCanvasRun, ImageIsUpToDateWhereItIsRead)
 
 // What a repaint copies to the screen, band by band, is the picture: lines
 // drawn before and after a painter drew on the image, after clearing and
-// after a resize, at ratio 1 and 2.
+// after a resize, at ratio 1 and 2, on one thread and in bands.
 TEST(QImageCanvasRun, ComposedBandsAreThePicture)
 {
-    for (double ratio : {1.0, 2.0}) {
-        SCOPED_TRACE(ratio);
+    for (const auto &[ratio, workers] : {std::pair(1.0, 1), std::pair(2.0, 1), std::pair(1.0, 3), std::pair(2.0, 7)}) {
+        SCOPED_TRACE(testing::Message() << workers << " workers at " << ratio);
         QImageCanvas fast(QSize(200, 100), kBack, ratio);
+        fast.setWorkers(workers);
         PlainCanvas plain(QSize(200, 100), kBack, ratio);
         std::mt19937 engine(3);
         std::uniform_real_distribution<float> x(-20, 220), y(-20, 120);
@@ -889,7 +978,8 @@ TEST(QImageCanvasRun, ComposedBandsAreThePicture)
                 const QRect band(0, top, device.width(), std::min(7, device.height() - top));
                 QImage shown(band.size(), QImage::Format_RGB32);
                 shown.setDevicePixelRatio(ratio);
-                fast.compose(band, reinterpret_cast<QRgb *>(shown.bits()), shown.bytesPerLine() / 4);
+                fast.show(QRegion(band), reinterpret_cast<QRgb *>(shown.bits()), shown.bytesPerLine() / 4,
+                          -band.topLeft());
                 ASSERT_EQ(shown, plain.image().copy(band)) << top;
             }
         };

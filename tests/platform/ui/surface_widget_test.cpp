@@ -1,5 +1,7 @@
 #include <cmath>
+#include <memory>
 
+#include <QBackingStore>
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -122,6 +124,63 @@ TEST_F(SurfaceWidgetTest, PaintingShowsTheImage)
     EXPECT_EQ(shown.pixelColor(at(200), at(60)), kBack);
     shown.setDevicePixelRatio(surface.image().devicePixelRatio());
     EXPECT_EQ(shown, surface.image());
+}
+
+// The picture reaches any paint device: composed straight into an image of
+// 32-bit pixels, wherever the widget lies on it, and copied through
+// QPainter onto any other; and so into the window's backing store. Drawn
+// on one thread or by workers in bands.
+TEST_F(SurfaceWidgetTest, RepaintsGiveThePictureOnAnyPaintDevice)
+{
+    const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied,
+                                      QImage::Format_RGB888};
+    for (int workers : {1, 3}) {
+        surface.canvas().setWorkers(workers);
+        surface.cls();
+        surface.print("Make moving");
+        for (int i = 0; i < 40; ++i)
+            surface.canvas().line(i * 10.3f, 0, 399 - i * 7.1f, 199, rgb(255, i * 6, 30));
+        surface.present(QRegion(0, 0, 400, 200));
+        if (auto *store = dynamic_cast<QImage *>(surface.backingStore()->paintDevice())) {
+            SCOPED_TRACE("backing store");
+            EXPECT_EQ(store->copy(surface.image().rect()).convertToFormat(QImage::Format_RGB32),
+                      surface.image().convertToFormat(QImage::Format_RGB32));
+        }
+        for (int i = 0; i < 40; ++i)
+            surface.canvas().line(i * 9.7f, 199, 399 - i * 3.1f, 0, rgb(0, i * 6, 255));
+        for (QImage::Format format : formats) {
+            SCOPED_TRACE(testing::Message() << "format " << format << ", " << workers << " workers");
+            const QPoint offset(13, 7);
+            QImage target((QSize(400, 200) + QSize(20, 10)) * ratio(), format);
+            target.setDevicePixelRatio(surface.devicePixelRatioF());
+            target.fill(Qt::black);
+            surface.render(&target, offset);
+            EXPECT_EQ(target.copy(QRect(offset * ratio(), surface.image().size())).convertToFormat(QImage::Format_RGB32),
+                      surface.image().convertToFormat(QImage::Format_RGB32));
+            EXPECT_EQ(target.pixelColor(offset.x() * ratio() - 1, 20), QColor(Qt::black));
+        }
+    }
+}
+
+// Closing and destroying the surface while a frame's lines wait for the
+// workers ends their threads and keeps nothing waiting.
+TEST(SurfaceWidget, ClosesWhileAFrameWaitsForTheWorkers)
+{
+    for (int workers : {2, 7}) {
+        auto surface = std::make_unique<SurfaceWidget>();
+        surface->resize(300, 200);
+        surface->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(surface.get()));
+        surface->canvas().setWorkers(workers);
+        for (int frame = 0; frame < 3; ++frame) {
+            for (int i = 0; i < 100; ++i)
+                surface->canvas().line(i * 3.0f, 0, 299 - i * 2.0f, 199, rgb(i, 100, 200));
+            if (frame < 2)
+                surface->present(QRegion(0, 0, 300, 200));
+        }
+        surface->close();
+        surface.reset();
+    }
 }
 
 // A widget larger than the surface's bound shows the background beyond it,
