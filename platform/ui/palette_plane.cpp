@@ -94,11 +94,16 @@ inline __mmask16 firstOf16(int n)
     return n >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << n) - 1);
 }
 
-// Sixteen pixels a step. Whole cache lines go out with streaming stores:
-// the picture goes to memory that the window system reads next, so it is
-// not fetched into the cache first. The row's ends are stores of sixteen
-// that overlap those (masked stores are slow on some processors); a row of
-// fewer than sixteen goes under a mask.
+// Rows from this long on are written with streaming stores.
+constexpr int kStreamedRow = 1024;
+
+// Sixteen pixels a step. The whole cache lines of a long row go out with
+// streaming stores: the picture goes to memory that the window system reads
+// next, so it is not fetched into the cache first. A shorter row is stored
+// plainly: it stays in the cache for the window system, and the stores at
+// its ends would otherwise share their cache lines with streamed ones. The
+// row's ends are stores of sixteen that overlap those (masked stores are
+// slow on some processors); a row of fewer than sixteen goes under a mask.
 DEDUROVAZ_AVX512 void lookUpRowAvx512(const std::uint8_t *indices, const QRgb *under, const QRgb *palette,
                                       QRgb *out, int count)
 {
@@ -111,7 +116,7 @@ DEDUROVAZ_AVX512 void lookUpRowAvx512(const std::uint8_t *indices, const QRgb *u
     }
     _mm512_storeu_si512(out, lookUp16(indices, under, low, high, 0, 0xFFFF));
     int x = int((64 - (reinterpret_cast<std::uintptr_t>(out) & 63)) & 63) / 4;
-    if ((reinterpret_cast<std::uintptr_t>(out) & 3) == 0) {
+    if (count >= kStreamedRow && (reinterpret_cast<std::uintptr_t>(out) & 3) == 0) {
         for (; x + 16 <= count; x += 16)
             _mm512_stream_si512(reinterpret_cast<__m512i *>(out + x), lookUp16(indices, under, low, high, x, 0xFFFF));
         _mm_sfence();

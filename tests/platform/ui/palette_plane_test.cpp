@@ -161,6 +161,47 @@ TEST(PalettePlane, SettlingMovesIndicesIntoTheImageAndKeepsThePicture)
     }
 }
 
+// Rows as long as a wide window's, which the vector loops may store
+// differently from short ones, from pixels at several alignments.
+TEST(PalettePlane, ComposesLongRowsAsThePlainLoop)
+{
+    using Lookup = PalettePlane::Lookup;
+    constexpr int width = 2100;
+    constexpr int height = 3;
+    PalettePlane plane;
+    plane.reset(width, height, pixelOf(kBack));
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(pixelOf(kBack));
+    const QRect written(0, 1, width, 1);
+    std::mt19937 engine(7);
+    for (int x = 0; x < width; ++x)
+        image.setPixel(x, 1, 0xFF000000u | engine());
+    for (int i = 0; i < 20; ++i)
+        plane.index(rgb(i, 100, 200));
+    for (int i = 0; i < width * height; ++i)
+        plane.bits()[i] = std::uint8_t(engine() % 3 == 0 ? 0 : 1 + engine() % 20);
+    plane.touched(QRect(0, 0, width, height));
+    // Written from a given pixel of each row on.
+    const auto composed = [&](const QRect &area, Lookup lookup, int shift) {
+        QImage out(area.width() + 16, area.height(), QImage::Format_RGB32);
+        out.fill(0xFF123456u);
+        plane.compose(area, image, written, reinterpret_cast<QRgb *>(out.bits()) + shift, out.bytesPerLine() / 4,
+                      lookup);
+        return out;
+    };
+    for (Lookup lookup : {Lookup::Avx2, Lookup::Avx512}) {
+        if (!PalettePlane::runs(lookup))
+            continue;
+        for (const QRect &area : {QRect(0, 0, width, height), QRect(1, 0, 1023, 3), QRect(3, 0, 1024, 3),
+                                  QRect(5, 1, 1500, 2), QRect(0, 0, 1040, 2), QRect(17, 0, 2083, 3)}) {
+            SCOPED_TRACE(testing::Message() << "lookup " << int(lookup) << ", " << area.x() << ", " << area.y()
+                                            << " " << area.width() << " x " << area.height());
+            for (int shift : {0, 1, 5, 16})
+                EXPECT_EQ(composed(area, lookup, shift), composed(area, Lookup::Scalar, shift)) << "from " << shift;
+        }
+    }
+}
+
 TEST(PalettePlane, ClearUnsetsEveryIndex)
 {
     Scene scene(5);
