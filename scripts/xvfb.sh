@@ -31,6 +31,10 @@
 #                       have that colour.
 #   window_colour R,G,B prints how many pixels of the program's window (at
 #                       its place and size now) have that colour.
+#   find_atspi_tools    finds the AT-SPI bus launcher and a Python with
+#                       pyatspi, for a test that reads the accessibility
+#                       tree: sets atspi_launcher and atspi_python, or says
+#                       in atspi_missing what is missing and fails.
 #   fail MESSAGE        says FAIL and exits with status 1.
 
 fail() {
@@ -137,4 +141,25 @@ window_colour() {
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$window")"
   count_colour "$X" "$Y" "$WIDTH" "$HEIGHT" "$1"
+}
+
+find_atspi_tools() {
+  local candidate
+  atspi_launcher=
+  atspi_python=
+  for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+    [ -x "$candidate" ] && atspi_launcher=$candidate && break
+  done
+  if [ -z "$atspi_launcher" ]; then
+    atspi_missing="the AT-SPI bus launcher is missing (package at-spi2-core)"
+    return 1
+  fi
+  for candidate in python3 /usr/bin/python3; do
+    if "$candidate" -c 'import pyatspi' >/dev/null 2>&1; then
+      atspi_python=$candidate
+      return 0
+    fi
+  done
+  atspi_missing="Python's pyatspi is missing (package python3-pyatspi)"
+  return 1
 }

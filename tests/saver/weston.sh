@@ -13,21 +13,10 @@ if [ -z "${DEDUROVAZ_WESTON_SESSION:-}" ]; then
   for tool in weston weston-screenshooter dbus-run-session convert compare; do
     command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (packages weston, dbus, imagemagick)"; exit 1; }
   done
-  launcher=
-  for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
-    [ -x "$candidate" ] && launcher=$candidate && break
-  done
-  [ -n "$launcher" ] || { echo "FAIL: the AT-SPI bus launcher is missing (package at-spi2-core)"; exit 1; }
-  python=
-  for candidate in python3 /usr/bin/python3; do
-    if "$candidate" -c 'import pyatspi' >/dev/null 2>&1; then
-      python=$candidate
-      break
-    fi
-  done
-  [ -n "$python" ] || { echo "FAIL: Python's pyatspi is missing (package python3-pyatspi)"; exit 1; }
+  source "$here/../../scripts/xvfb.sh"
+  find_atspi_tools || fail "$atspi_missing"
   # Everything else runs inside a D-Bus session of its own.
-  DEDUROVAZ_WESTON_SESSION=1 DEDUROVAZ_ATSPI_LAUNCHER=$launcher DEDUROVAZ_ATSPI_PYTHON=$python \
+  DEDUROVAZ_WESTON_SESSION=1 DEDUROVAZ_ATSPI_LAUNCHER=$atspi_launcher DEDUROVAZ_ATSPI_PYTHON=$atspi_python \
     exec dbus-run-session -- "$0" "$program" 2> >(grep -v 'Failed to set fd limit' >&2)
 fi
 

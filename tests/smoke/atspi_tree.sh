@@ -20,21 +20,10 @@ if [ -z "${DEDUROVAZ_ATSPI_SESSION:-}" ]; then
   command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed (package xvfb)"
   command -v xdotool >/dev/null 2>&1 || skip "xdotool is not installed"
   command -v dbus-run-session >/dev/null 2>&1 || skip "dbus-run-session is not installed (package dbus)"
-  launcher=
-  for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
-    [ -x "$candidate" ] && launcher=$candidate && break
-  done
-  [ -n "$launcher" ] || skip "the AT-SPI bus launcher is missing (package at-spi2-core)"
-  python=
-  for candidate in python3 /usr/bin/python3; do
-    if "$candidate" -c 'import pyatspi' >/dev/null 2>&1; then
-      python=$candidate
-      break
-    fi
-  done
-  [ -n "$python" ] || skip "Python's pyatspi is missing (package python3-pyatspi)"
+  source "$here/../../scripts/xvfb.sh"
+  find_atspi_tools || skip "$atspi_missing"
   # Everything else runs inside a D-Bus session of its own.
-  DEDUROVAZ_ATSPI_SESSION=1 DEDUROVAZ_ATSPI_LAUNCHER=$launcher DEDUROVAZ_ATSPI_PYTHON=$python \
+  DEDUROVAZ_ATSPI_SESSION=1 DEDUROVAZ_ATSPI_LAUNCHER=$atspi_launcher DEDUROVAZ_ATSPI_PYTHON=$atspi_python \
     exec dbus-run-session -- "$0" "$program" "$script" 2> >(grep -v 'Failed to set fd limit' >&2)
 fi
 
