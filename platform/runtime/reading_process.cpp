@@ -76,6 +76,24 @@ bool dieWithParent(pid_t parent)
     ::_exit(status);
 }
 
+// A message of one part that can carry one file descriptor beside it.
+struct DescriptorMessage {
+    DescriptorMessage(char *data, std::size_t size) : part{data, size}
+    {
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control.data();
+        message.msg_controllen = control.size();
+    }
+    // The message points into itself.
+    DescriptorMessage(const DescriptorMessage &) = delete;
+    DescriptorMessage &operator=(const DescriptorMessage &) = delete;
+
+    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control{};
+    iovec part;
+    msghdr message{};
+};
+
 [[noreturn]] void serve(int socket, const std::vector<std::pair<ReadingJob, ReadingProcess::Job>> &jobs)
 {
     const pid_t self = ::getpid();
@@ -83,13 +101,8 @@ bool dieWithParent(pid_t parent)
     std::signal(SIGCHLD, SIG_IGN);
     std::vector<char> buffer(kMostRequest);
     for (;;) {
-        alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control{};
-        iovec part{buffer.data(), buffer.size()};
-        msghdr message{};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control.data();
-        message.msg_controllen = control.size();
+        DescriptorMessage received(buffer.data(), buffer.size());
+        msghdr &message = received.message;
         const ssize_t size = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
         if (size < 0 && errno == EINTR)
             continue;
@@ -181,13 +194,8 @@ std::optional<std::string> ReadingProcess::ask(ReadingJob job, const std::string
         return std::nullopt;
     std::string body(1, static_cast<char>(job));
     body += request;
-    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control{};
-    iovec part{body.data(), body.size()};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control.data();
-    message.msg_controllen = control.size();
+    DescriptorMessage sending(body.data(), body.size());
+    msghdr &message = sending.message;
     cmsghdr *header = CMSG_FIRSTHDR(&message);
     header->cmsg_level = SOL_SOCKET;
     header->cmsg_type = SCM_RIGHTS;
