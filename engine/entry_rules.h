@@ -23,9 +23,9 @@ class Canvas;
 // characters, typed or assigned.
 constexpr int kBoxLength = 3;
 
-// The count box holds 1 to kMaxFigures (the figure set's limit).
+// The count box holds 1 to kMaxFigures (the figure set's limit); its
+// default is kDefaultCount, beside that limit.
 constexpr std::int16_t kMinFigures = 1;
-constexpr std::int16_t kDefaultCount = 1;
 // The run-time box holds 1 to 999 seconds: its three characters are its
 // only upper limit.
 constexpr std::int16_t kMinRunTime = 1;

@@ -8,6 +8,8 @@
 namespace dedurovaz {
 
 constexpr int kMaxFigures = 30;
+// The figures of a run when nothing else is chosen: the count box's default.
+constexpr std::int16_t kDefaultCount = 1;
 // A figure has at least kMinPoints vertices and the vertex arrays hold
 // kMaxPoints.
 constexpr int kMinPoints = 3;
@@ -63,7 +65,7 @@ struct FigureSet {
 
 // The settings of one run, read from the panel once when it starts.
 struct RunSettings {
-    std::int16_t figs = 1;
+    std::int16_t figs = kDefaultCount;
     bool manual = false;
     std::int16_t rotationStep = kRotationStep; // 0 with rotation off
     bool movement = true;

@@ -6,6 +6,7 @@
 
 #include "engine/figure_set.h"
 #include "engine/frame_loop.h"
+#include "engine/entry_rules.h"
 #include "engine/generation.h"
 #include "engine/run_host.h"
 #include "platform/runtime/colour.h"
@@ -26,7 +27,7 @@ constexpr Colour kForeColor = rgb(255, 255, 192);
 struct RunRequest {
     RunSettings settings;
     // The run lasts while its elapsed whole seconds do not exceed this.
-    std::int16_t runTime = 5;
+    std::int16_t runTime = kDefaultRunTime;
     // A Manual run's figures: the table's rows 0 to settings.figs - 1 as
     // checked before the run.
     std::vector<FigureNumbers> rows;
