@@ -1,6 +1,7 @@
 #include "platform/ui/line_raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <utility>
@@ -283,6 +284,57 @@ LineSteps lineSteps(float x1f, float y1f, float x2f, float y2f, double ratio, in
         && std::max(steps.minor, steps.lastMinor) + across < minorSize;
     assert(steps.major >= 0 && steps.major + steps.count <= majorSize);
     return steps;
+}
+
+bool lineStepsWithin(float x1f, float y1f, float x2f, float y2f, double ratio, int weight, int width, int height,
+                     LineSteps &steps)
+{
+    // Rounded as lineSteps rounds coordinates well within range. A value
+    // too large for the shift to round stays far off the surface, and a
+    // NaN fails every test, so the test on the rounded ends is enough.
+    constexpr double kShift = 6755399441055744.0; // 1.5 x 2^52
+    const double x1 = (toDevice(x1f, ratio, weight) + kShift) - kShift;
+    const double y1 = (toDevice(y1f, ratio, weight) + kShift) - kShift;
+    const double x2 = (toDevice(x2f, ratio, weight) + kShift) - kShift;
+    const double y2 = (toDevice(y2f, ratio, weight) + kShift) - kShift;
+    const double right = double(width) - weight;
+    const double bottom = double(height) - weight;
+    if (!(x1 >= 0 && x1 <= right && x2 >= 0 && x2 <= right && y1 >= 0 && y1 <= bottom && y2 >= 0
+          && y2 <= bottom))
+        return false;
+
+    // Both ends on the surface: every step is visible, from the end with
+    // the smaller major coordinate to the other, moved weight - 1 further.
+    // Chosen by selection rather than by branches, which the directions of
+    // a frame's lines would defeat.
+    // Each end packed as major << 32 | minor: the axes swap by a rotation,
+    // and the end with the smaller major coordinate is the smaller value
+    // (the coordinates are not negative, and equal major coordinates mean
+    // equal ends).
+    const int ix1 = int(x1), iy1 = int(y1), ix2 = int(x2), iy2 = int(y2);
+    const bool xMajor = std::abs(ix2 - ix1) >= std::abs(iy2 - iy1);
+    const int turn = xMajor ? 0 : 32;
+    const std::uint64_t endA = std::rotl(std::uint64_t(ix1) << 32 | std::uint32_t(iy1), turn);
+    const std::uint64_t endB = std::rotl(std::uint64_t(ix2) << 32 | std::uint32_t(iy2), turn);
+    const std::uint64_t end1 = std::min(endA, endB);
+    const std::uint64_t end2 = std::max(endA, endB);
+    const int major1 = int(end1 >> 32), minor1 = int(std::uint32_t(end1));
+    const int major2 = int(end2 >> 32), minor2 = int(std::uint32_t(end2));
+    const int length = major2 + (weight - 1) - major1;
+    const int tie = int(minor2 > minor1);
+    steps.xMajor = xMajor;
+    steps.weight = weight;
+    steps.count = length + 1;
+    steps.major = major1;
+    steps.minor = minor1;
+    steps.sign = 1 - 2 * int(minor2 < minor1);
+    steps.remainder = length - tie;
+    steps.twoRise = 2 * std::int64_t(std::abs(minor2 - minor1));
+    // A single pixel keeps a length of one, as lineSteps gives it.
+    steps.twoLength = length > 0 ? 2 * std::int64_t(length) : 1;
+    steps.lastMinor = minor2;
+    steps.wholeAcross = true;
+    return true;
 }
 
 namespace {

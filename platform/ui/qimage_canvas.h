@@ -111,6 +111,9 @@ private:
 
     void rebuild();
     void settle(const QRect &device);
+    // The visible steps of a line, the short way when it lies on the
+    // surface.
+    LineSteps stepsOf(float x1, float y1, float x2, float y2) const;
     std::uint8_t indexOf(Colour colour);
     // The device pixels, within the surface, that a line may set.
     QRect boxOf(float x1, float y1, float x2, float y2) const;
