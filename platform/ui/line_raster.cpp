@@ -4,7 +4,12 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dedurovaz {
 
@@ -36,6 +41,20 @@ double roundHalfEven(double value)
     if (value < 0 && value > -kShift)
         return (value - kShift) + kShift;
     return value;
+}
+
+// To the nearest whole number, a half to the even neighbour, as the
+// rounding of lineSteps; a NaN or a value beyond 64 bits gives the least
+// 64-bit integer. One instruction where the processor has SSE2.
+std::int64_t nearestOf(double value)
+{
+#if defined(__SSE2__)
+    return _mm_cvtsd_si64(_mm_set_sd(value));
+#else
+    if (!(std::abs(value) < 9.2e18))
+        return std::numeric_limits<std::int64_t>::min();
+    return std::int64_t(roundHalfEven(value));
+#endif
 }
 
 // The device coordinate of the first pixel of the band drawn for the
@@ -289,29 +308,27 @@ LineSteps lineSteps(float x1f, float y1f, float x2f, float y2f, double ratio, in
 bool lineStepsWithin(float x1f, float y1f, float x2f, float y2f, double ratio, int weight, int width, int height,
                      LineSteps &steps)
 {
-    // Rounded as lineSteps rounds coordinates well within range. A value
-    // too large for the shift to round stays far off the surface, and a
-    // NaN fails every test, so the test on the rounded ends is enough.
-    constexpr double kShift = 6755399441055744.0; // 1.5 x 2^52
-    const double x1 = (toDevice(x1f, ratio, weight) + kShift) - kShift;
-    const double y1 = (toDevice(y1f, ratio, weight) + kShift) - kShift;
-    const double x2 = (toDevice(x2f, ratio, weight) + kShift) - kShift;
-    const double y2 = (toDevice(y2f, ratio, weight) + kShift) - kShift;
-    const double right = double(width) - weight;
-    const double bottom = double(height) - weight;
-    if (!(x1 >= 0 && x1 <= right && x2 >= 0 && x2 <= right && y1 >= 0 && y1 <= bottom && y2 >= 0
-          && y2 <= bottom))
+    // Each end's band starts within 0 .. size - weight on both axes; a
+    // NaN or a value beyond 64 bits becomes the least integer, which fails
+    // as any negative one does, compared without sign.
+    const std::uint64_t right = std::uint64_t(width - weight);
+    const std::uint64_t bottom = std::uint64_t(height - weight);
+    const std::int64_t ix1 = nearestOf(toDevice(x1f, ratio, weight));
+    const std::int64_t iy1 = nearestOf(toDevice(y1f, ratio, weight));
+    const std::int64_t ix2 = nearestOf(toDevice(x2f, ratio, weight));
+    const std::int64_t iy2 = nearestOf(toDevice(y2f, ratio, weight));
+    if (width < weight || height < weight
+        || ((std::uint64_t(ix1) > right) | (std::uint64_t(ix2) > right) | (std::uint64_t(iy1) > bottom)
+            | (std::uint64_t(iy2) > bottom)))
         return false;
 
     // Both ends on the surface: every step is visible, from the end with
     // the smaller major coordinate to the other, moved weight - 1 further.
-    // Chosen by selection rather than by branches, which the directions of
-    // a frame's lines would defeat.
-    // Each end packed as major << 32 | minor: the axes swap by a rotation,
-    // and the end with the smaller major coordinate is the smaller value
-    // (the coordinates are not negative, and equal major coordinates mean
-    // equal ends).
-    const int ix1 = int(x1), iy1 = int(y1), ix2 = int(x2), iy2 = int(y2);
+    // Each end is packed as major << 32 | minor, so that the axes swap by a
+    // rotation and the end with the smaller major coordinate is the smaller
+    // value (the coordinates are not negative, and equal major coordinates
+    // mean equal ends): no branch, which the directions of a frame's lines
+    // would defeat.
     const bool xMajor = std::abs(ix2 - ix1) >= std::abs(iy2 - iy1);
     const int turn = xMajor ? 0 : 32;
     const std::uint64_t endA = std::rotl(std::uint64_t(ix1) << 32 | std::uint32_t(iy1), turn);

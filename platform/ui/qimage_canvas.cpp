@@ -15,9 +15,10 @@ namespace {
 // The lines' inner loop, for a line whose every band pixel is on the
 // surface: majorStep and minorStride are the offsets of a step along the
 // major axis and of a pixel across it. The loop is unrolled twice, and the
-// offset it moves past the last pixel is never used.
+// offset it moves past the last pixel is never used. Always inlined, so
+// that offsets known where it is called are constants in the loop.
 template <int kWeight, typename Pixel>
-inline void drawSteps(const LineSteps &steps, Pixel *bits, std::ptrdiff_t majorStep, std::ptrdiff_t minorStride,
+[[gnu::always_inline]] inline void drawSteps(const LineSteps &steps, Pixel *bits, std::ptrdiff_t majorStep, std::ptrdiff_t minorStride,
                       Pixel pixel)
 {
     const std::ptrdiff_t minorStep = steps.sign > 0 ? minorStride : -minorStride;
@@ -294,15 +295,6 @@ void QImageCanvas::line(float x1, float y1, float x2, float y2, Colour colour)
     const double perRow = double(writes) / box.height();
     rowWrites_[std::size_t(box.top())] += perRow;
     rowWrites_[std::size_t(box.bottom()) + 1] -= perRow;
-}
-
-LineSteps QImageCanvas::stepsOf(float x1, float y1, float x2, float y2) const
-{
-    LineSteps steps;
-    if (!lineStepsWithin(x1, y1, x2, y2, surface_.devicePixelRatio(), surface_.lineWeight(), surface_.deviceWidth(),
-                         surface_.deviceHeight(), steps))
-        steps = surface_.lineSteps(x1, y1, x2, y2);
-    return steps;
 }
 
 std::uint8_t QImageCanvas::indexOf(Colour colour)
