@@ -327,8 +327,8 @@ bool lineStepsWithin(float x1f, float y1f, float x2f, float y2f, double ratio, i
     // Each end is packed as major << 32 | minor, so that the axes swap by a
     // rotation and the end with the smaller major coordinate is the smaller
     // value (the coordinates are not negative, and equal major coordinates
-    // mean equal ends): no branch, which the directions of a frame's lines
-    // would defeat.
+    // mean equal ends): the frame's lines go every way, and this way their
+    // directions take no branch but one comparison.
     const bool xMajor = std::abs(ix2 - ix1) >= std::abs(iy2 - iy1);
     const int turn = xMajor ? 0 : 32;
     const std::uint64_t endA = std::rotl(std::uint64_t(ix1) << 32 | std::uint32_t(iy1), turn);

@@ -18,8 +18,8 @@ namespace {
 // offset it moves past the last pixel is never used. Always inlined, so
 // that offsets known where it is called are constants in the loop.
 template <int kWeight, typename Pixel>
-[[gnu::always_inline]] inline void drawSteps(const LineSteps &steps, Pixel *bits, std::ptrdiff_t majorStep, std::ptrdiff_t minorStride,
-                      Pixel pixel)
+[[gnu::always_inline]] inline void drawSteps(const LineSteps &steps, Pixel *bits, std::ptrdiff_t majorStep,
+                                             std::ptrdiff_t minorStride, Pixel pixel)
 {
     const std::ptrdiff_t minorStep = steps.sign > 0 ? minorStride : -minorStride;
     const int weight = kWeight > 0 ? kWeight : steps.weight;
