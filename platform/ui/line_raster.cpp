@@ -7,7 +7,7 @@
 #include <limits>
 #include <utility>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
@@ -45,10 +45,10 @@ double roundHalfEven(double value)
 
 // To the nearest whole number, a half to the even neighbour, as the
 // rounding of lineSteps; a NaN or a value beyond 64 bits gives the least
-// 64-bit integer. One instruction where the processor has SSE2.
+// 64-bit integer. One instruction on x86-64.
 std::int64_t nearestOf(double value)
 {
-#if defined(__SSE2__)
+#if defined(__x86_64__)
     return _mm_cvtsd_si64(_mm_set_sd(value));
 #else
     if (!(std::abs(value) < 9.2e18))
