@@ -72,6 +72,14 @@ struct LineSteps {
 LineSteps lineSteps(float x1, float y1, float x2, float y2, double ratio, int weight, int width,
                     int height);
 
+// The steps of a line whose ends' bands both lie on the surface, so that
+// every pixel of it does: what lineSteps gives for it, found with no
+// clipping. False, leaving steps as they were, for any other line (a
+// NaN, an end off the surface or its band reaching past an edge); the
+// line is then lineSteps's to find. Most of a frame's lines take this way.
+bool lineStepsWithin(float x1, float y1, float x2, float y2, double ratio, int weight, int width, int height,
+                     LineSteps &steps);
+
 // The steps of a line that reach the rows top .. top + rows - 1 of a
 // surface width pixels wide, as steps on that band of rows alone (its row 0
 // is the surface's row top): the same pixels of the line in the band, in

@@ -13,15 +13,14 @@ namespace dedurovaz {
 namespace {
 
 // The lines' inner loop, for a line whose every band pixel is on the
-// surface. The carry of the error term is turned into masks rather than a
-// branch: for most slopes it comes at no pattern a predictor could learn.
-// The loop is unrolled twice, and the offset it moves past the last pixel
-// is never used.
-template <bool kXMajor, int kWeight, typename Pixel>
-void drawSteps(const LineSteps &steps, Pixel *bits, std::ptrdiff_t stride, Pixel pixel)
+// surface: majorStep and minorStride are the offsets of a step along the
+// major axis and of a pixel across it. The loop is unrolled twice, and the
+// offset it moves past the last pixel is never used. Always inlined, so
+// that offsets known where it is called are constants in the loop.
+template <int kWeight, typename Pixel>
+[[gnu::always_inline]] inline void drawSteps(const LineSteps &steps, Pixel *bits, std::ptrdiff_t majorStep,
+                                             std::ptrdiff_t minorStride, Pixel pixel)
 {
-    const std::ptrdiff_t majorStep = kXMajor ? 1 : stride;
-    const std::ptrdiff_t minorStride = kXMajor ? stride : 1;
     const std::ptrdiff_t minorStep = steps.sign > 0 ? minorStride : -minorStride;
     const int weight = kWeight > 0 ? kWeight : steps.weight;
     const std::int64_t twoRise = steps.twoRise;
@@ -29,8 +28,7 @@ void drawSteps(const LineSteps &steps, Pixel *bits, std::ptrdiff_t stride, Pixel
     // The remainder less twoLength: the minor step is due when it is no
     // longer negative.
     std::int64_t error = steps.remainder - twoLength;
-    std::ptrdiff_t offset = kXMajor ? std::ptrdiff_t(steps.minor) * stride + std::ptrdiff_t(steps.major)
-                                    : std::ptrdiff_t(steps.major) * stride + std::ptrdiff_t(steps.minor);
+    std::ptrdiff_t offset = std::ptrdiff_t(steps.major) * majorStep + std::ptrdiff_t(steps.minor) * minorStride;
     auto put = [&] {
         for (int k = 0; k < weight; ++k)
             bits[offset + k * minorStride] = pixel;
@@ -54,14 +52,25 @@ void drawSteps(const LineSteps &steps, Pixel *bits, std::ptrdiff_t stride, Pixel
         put();
 }
 
+// A one-pixel line either way round: the same loop, so the line's
+// direction costs no choice between loops.
+template <typename Pixel>
+void drawUnitSteps(const LineSteps &steps, Pixel *bits, std::ptrdiff_t stride, Pixel pixel)
+{
+    drawSteps<1>(steps, bits, steps.xMajor ? 1 : stride, steps.xMajor ? stride : 1, pixel);
+}
+
+// Wider bands with the axes fixed, so that the band's pixels of a step are
+// set with constant offsets.
 template <bool kXMajor, typename Pixel>
 void drawStepsOfWeight(const LineSteps &steps, Pixel *bits, std::ptrdiff_t stride, Pixel pixel)
 {
+    const std::ptrdiff_t majorStep = kXMajor ? 1 : stride;
+    const std::ptrdiff_t minorStride = kXMajor ? stride : 1;
     switch (steps.weight) {
-    case 1: drawSteps<kXMajor, 1>(steps, bits, stride, pixel); break;
-    case 2: drawSteps<kXMajor, 2>(steps, bits, stride, pixel); break;
-    case 3: drawSteps<kXMajor, 3>(steps, bits, stride, pixel); break;
-    default: drawSteps<kXMajor, 0>(steps, bits, stride, pixel); break;
+    case 2: drawSteps<2>(steps, bits, majorStep, minorStride, pixel); break;
+    case 3: drawSteps<3>(steps, bits, majorStep, minorStride, pixel); break;
+    default: drawSteps<0>(steps, bits, majorStep, minorStride, pixel); break;
     }
 }
 
@@ -261,7 +270,7 @@ void QImageCanvas::line(float x1, float y1, float x2, float y2, Colour colour)
     // Lines are kept only while the workers are more than one, so none is
     // waiting when one is drawn at once.
     if (workers_ <= 1) {
-        const LineSteps steps = surface_.lineSteps(x1, y1, x2, y2);
+        const LineSteps steps = stepsOf(x1, y1, x2, y2);
         if (steps.count == 0)
             return;
         const std::uint8_t index = indexOf(colour);
@@ -334,6 +343,8 @@ void QImageCanvas::drawLine(const LineSteps &steps, std::uint8_t index, std::uin
             return;
         if (whole.xMajor && whole.twoLength >= kRunSlope * whole.twoRise)
             drawShallowRunsOfWeight(whole, bits, width, index);
+        else if (whole.weight == 1)
+            drawUnitSteps(whole, bits, width, index);
         else if (whole.xMajor)
             drawStepsOfWeight<true>(whole, bits, width, index);
         else
@@ -396,7 +407,7 @@ void QImageCanvas::drawPending(const std::function<void(int top, int rows)> &job
             for (const PendingLine &line : pending_) {
                 if (line.bottom < top || line.top > bottom)
                     continue;
-                const LineSteps steps = surface_.lineSteps(line.x1, line.y1, line.x2, line.y2);
+                const LineSteps steps = stepsOf(line.x1, line.y1, line.x2, line.y2);
                 if (steps.count == 0)
                     continue;
                 const QRect touched = touchedBy(steps, width, height);

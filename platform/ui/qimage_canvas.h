@@ -111,6 +111,16 @@ private:
 
     void rebuild();
     void settle(const QRect &device);
+    // The visible steps of a line, the short way when it lies on the
+    // surface.
+    LineSteps stepsOf(float x1, float y1, float x2, float y2) const
+    {
+        LineSteps steps;
+        if (!lineStepsWithin(x1, y1, x2, y2, surface_.devicePixelRatio(), surface_.lineWeight(),
+                             surface_.deviceWidth(), surface_.deviceHeight(), steps))
+            steps = surface_.lineSteps(x1, y1, x2, y2);
+        return steps;
+    }
     std::uint8_t indexOf(Colour colour);
     // The device pixels, within the surface, that a line may set.
     QRect boxOf(float x1, float y1, float x2, float y2) const;
