@@ -3,7 +3,8 @@
 # under a real X server: where the server has MIT-SHM the surface shows
 # them through a child window of its own, which repaints what another
 # window uncovers, follows a resize, lets the stop button show over it and
-# goes when the run ends, leaving the last frame on the screen; without MIT-SHM the program draws as before and
+# goes when the run ends, leaving the last frame on the screen, at scale 1
+# and at scale 2; without MIT-SHM the program draws as before and
 # passes the same checks. The figures stand still (no rotation, movement
 # or dilating), so each step must show the very pixels of the one before,
 # but where a button now lies.
@@ -52,8 +53,10 @@ same_pixels() {
   [ "$differ" = 0 ] || echo "$1 and $2: $differ pixels differ"
 }
 
+# Clicks at a place of the layout, in logical pixels: $scale device pixels
+# each.
 click() {
-  xdotool mousemove --window "$window" "$1" "$2" click 1
+  xdotool mousemove --window "$window" $(($1 * scale)) $(($2 * scale)) click 1
   sleep 0.3
 }
 
@@ -68,13 +71,17 @@ masked() {
   convert "$work/$1.png" -fill black -draw "rectangle $3" "$work/$2.png"
 }
 
-# One run on a server started with the given arguments; the screenshots
-# are named after the kind of server.
+# One run at a scale (QT_SCALE_FACTOR) on a server started with the given
+# arguments; the screenshots are named after the kind of server and the
+# scale. Places and sizes below are logical pixels times the scale.
 run_on() {
   local kind=$1 expose_pid tries
-  shift
+  scale=$2
+  shift 2
   start_xvfb "$@"
-  start_program "$program"
+  local name=$kind-$scale
+  local small="$((900 * scale))x$((600 * scale))"
+  QT_SCALE_FACTOR=$scale start_program "$program"
   find_window
   wait_for 100 panel_shown || fail "the settings panel did not show"
   sleep 0.5
@@ -92,14 +99,14 @@ run_on() {
   # The frames come, and the figures stand still: even a slow dilating
   # would show within a second.
   sleep 0.5
-  shot "$kind-run"
+  shot "$name-run"
   for tries in 1 2 3; do
     sleep 1
-    shot "$kind-again"
-    [ "$(compare -metric AE "$work/$kind-run.png" "$work/$kind-again.png" null: 2>&1)" = 0 ] && break
-    [ "$tries" = 3 ] || mv "$work/$kind-again.png" "$work/$kind-run.png"
+    shot "$name-again"
+    [ "$(compare -metric AE "$work/$name-run.png" "$work/$name-again.png" null: 2>&1)" = 0 ] && break
+    [ "$tries" = 3 ] || mv "$work/$name-again.png" "$work/$name-run.png"
   done
-  same_pixels "$kind-run" "$kind-again" "the figures do not stand still"
+  same_pixels "$name-run" "$name-again" "the figures do not stand still"
   child_windows
   if [ "$kind" = direct ]; then
     echo "$frames" | grep -q "^${WIDTH}x$HEIGHT IsViewable$" ||
@@ -116,32 +123,32 @@ run_on() {
   kill "$expose_pid"
   wait "$expose_pid" 2>/dev/null
   sleep 0.5
-  shot "$kind-uncovered"
-  same_pixels "$kind-run" "$kind-uncovered" "what xlogo covered did not come back"
+  shot "$name-uncovered"
+  same_pixels "$name-run" "$name-uncovered" "what xlogo covered did not come back"
 
-  xdotool windowsize "$window" 900 600
+  xdotool windowsize "$window" $((900 * scale)) $((600 * scale))
   sleep 0.8
   child_windows
   if [ "$kind" = direct ]; then
-    echo "$frames" | grep -q "^900x600 IsViewable$" || fail "the child window did not follow the resize: $frames"
+    echo "$frames" | grep -q "^$small IsViewable$" || fail "the child window did not follow the resize: $frames"
   fi
-  shot "$kind-resized"
-  convert "$work/$kind-run.png" -crop 900x600+0+0 +repage "$work/$kind-run-part.png"
-  same_pixels "$kind-run-part" "$kind-resized" "the resized surface shows other pixels"
+  shot "$name-resized"
+  convert "$work/$name-run.png" -crop "$small+0+0" +repage "$work/$name-run-part.png"
+  same_pixels "$name-run-part" "$name-resized" "the resized surface shows other pixels"
 
   # The second half: the stop button at the top left over the surface, and
   # the figures as they were around it.
   sleep "$(awk -v ns=$(($(date +%s%N) - started)) 'BEGIN { print 11.5 - ns / 1e9 }')"
-  shot "$kind-stop"
+  shot "$name-stop"
   child_windows
   if [ "$kind" = direct ]; then
-    echo "$frames" | grep -q "^900x600 IsViewable$" || fail "the stop button took the child window away: $frames"
+    echo "$frames" | grep -q "^$small IsViewable$" || fail "the stop button took the child window away: $frames"
   fi
-  masked "$kind-stop" "$kind-stop-around" "0,0 80,48"
-  masked "$kind-resized" "$kind-resized-around" "0,0 80,48"
-  same_pixels "$kind-resized-around" "$kind-stop-around" "the figures around the stop button"
+  masked "$name-stop" "$name-stop-around" "0,0 $((81 * scale - 1)),$((49 * scale - 1))"
+  masked "$name-resized" "$name-resized-around" "0,0 $((81 * scale - 1)),$((49 * scale - 1))"
+  same_pixels "$name-resized-around" "$name-stop-around" "the figures around the stop button"
   local button
-  button=$(compare -metric AE "$work/$kind-stop.png" "$work/$kind-resized.png" null: 2>&1)
+  button=$(compare -metric AE "$work/$name-stop.png" "$work/$name-resized.png" null: 2>&1)
   [ "${button:-0}" -gt 2000 ] || fail "the stop button does not show over the frames: $button pixels"
 
   # The run's end: the frames' window goes, and the window shows the last
@@ -149,12 +156,12 @@ run_on() {
   sleep "$(awk -v ns=$(($(date +%s%N) - started)) 'BEGIN { print 21.5 - ns / 1e9 }')"
   child_windows
   if [ "$kind" = direct ]; then
-    echo "$frames" | grep -q "^900x600 IsUnMapped$" || fail "the child window stays after the run: $frames"
+    echo "$frames" | grep -q "^$small IsUnMapped$" || fail "the child window stays after the run: $frames"
   fi
-  shot "$kind-end"
-  masked "$kind-end" "$kind-end-around" "32,400 136,472"
-  masked "$kind-resized" "$kind-resized-around" "32,400 136,472"
-  same_pixels "$kind-resized-around" "$kind-end-around" "the last frame around the buttons"
+  shot "$name-end"
+  masked "$name-end" "$name-end-around" "$((32 * scale)),$((400 * scale)) $((137 * scale - 1)),$((473 * scale - 1))"
+  masked "$name-resized" "$name-resized-around" "$((32 * scale)),$((400 * scale)) $((137 * scale - 1)),$((473 * scale - 1))"
+  same_pixels "$name-resized-around" "$name-end-around" "the last frame around the buttons"
   kill "$program_pid" "$xvfb_pid"
   wait "$program_pid" "$xvfb_pid" 2>/dev/null
   program_pid= xvfb_pid=
@@ -164,6 +171,7 @@ run_on() {
 # frame, not what the backing store held before the frames went past it.
 # A resize by a pixel repaints the whole surface from the picture.
 moving_run() {
+  scale=1
   start_xvfb
   start_program "$program"
   find_window
@@ -187,7 +195,9 @@ moving_run() {
   program_pid= xvfb_pid=
 }
 
-run_on direct
+run_on direct 1
 moving_run
-run_on backing -extension MIT-SHM
+# Device pixels one to one on a HiDPI screen.
+run_on direct 2 -screen 0 2560x1600x24
+run_on backing 1 -extension MIT-SHM
 echo "PASS"
