@@ -50,6 +50,7 @@ void WindowRunHost::processEvents()
 
 void WindowRunHost::showStopButton()
 {
+    window_.surface.keepShownOver(window_.cmdBored);
     window_.cmdBored.show();
     window_.cmdBored.setFocus();
 }

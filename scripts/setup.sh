@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   cmake g++ make pkg-config librsvg2-bin
-  qt6-base-dev libgl-dev libxcb1-dev libx11-dev
+  qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev libx11-dev
   libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick x11-utils x11-apps fonts-dejavu-core python3
   dbus at-spi2-core python3-pyatspi

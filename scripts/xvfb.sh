@@ -6,9 +6,12 @@
 #                       ended two seconds after SIGTERM), the steps given to
 #                       at_exit run, and $work goes.
 #   at_exit COMMAND     one more clean-up step, run after the processes end.
-#   start_xvfb          starts Xvfb on a display nobody uses and exports
-#                       DISPLAY and QT_QPA_PLATFORM for the program; fails,
-#                       with Xvfb's log, when the server does not come up.
+#   start_xvfb [ARGUMENT...]
+#                       starts Xvfb on a display nobody uses, with the
+#                       arguments given besides (-extension MIT-SHM), and
+#                       exports DISPLAY and QT_QPA_PLATFORM for the program;
+#                       fails, with Xvfb's log, when the server does not
+#                       come up.
 #   start_helper CMD... starts a helper (a window manager, a bus, a file
 #                       system) in the background, its output in helper_log
 #                       ($work/helper-N.log); it is ended at exit.
@@ -75,7 +78,7 @@ start_xvfb() {
   # Xvfb writes the display it took to the file descriptor given with
   # -displayfd.
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp "$@" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   wait_for 100 test -s "$work/display" || true
   exec 3>&-

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
 #include <QResizeEvent>
+#include <QtGui/qguiapplication_platform.h>
+
+#include "platform/ui/direct_surface.h"
 
 namespace dedurovaz {
 
@@ -29,6 +34,8 @@ SurfaceWidget::SurfaceWidget(QWidget *parent)
     setAttribute(Qt::WA_NoSystemBackground);
     canvas_.resize(size());
 }
+
+SurfaceWidget::~SurfaceWidget() = default;
 
 void SurfaceWidget::setBackColor(const QColor &colour)
 {
@@ -66,15 +73,142 @@ void SurfaceWidget::print(const QString &line)
 
 void SurfaceWidget::present(const QRegion &changed)
 {
-    repaint(changed);
+    if (!presentDirectly(changed))
+        repaint(changed);
+}
+
+void SurfaceWidget::keepShownOver(QWidget &widget)
+{
+    if (!direct_)
+        return;
+    // The widget alone: by default Qt would give each of its siblings a
+    // window too, the surface among them.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    widget.setAttribute(Qt::WA_NativeWindow);
+}
+
+bool SurfaceWidget::presentsDirectly() const
+{
+    return direct_ && direct_->shown();
+}
+
+bool SurfaceWidget::presentDirectly(const QRegion &changed)
+{
+    if (!direct_) {
+        if (directTried_ || !isVisible())
+            return false;
+        directTried_ = true;
+        if (qGuiApp->nativeInterface<QNativeInterface::QX11Application>() == nullptr)
+            return false;
+        direct_ = DirectSurface::open(std::uint32_t(window()->winId()), canvas_, [this] { update(); });
+        if (!direct_)
+            return false;
+    }
+    if (direct_->failed()) {
+        dropDirect();
+        return false;
+    }
+    const std::vector<QWidget *> over = widgetsOver();
+    if (!allHaveWindows(over)) {
+        hideDirect();
+        return false;
+    }
+    followDevicePixelRatio();
+    const QRect drawn(QPoint(0, 0), canvas_.size());
+    if (!direct_->show(deviceRegion(changed & drawn), deviceGeometry())) {
+        dropDirect();
+        return false;
+    }
+    // A widget over the surface shows what lies under it as the backing
+    // store has it, which the frame went past.
+    repaintingOver_ = true;
+    const QPoint at = mapTo(window(), QPoint(0, 0));
+    for (QWidget *widget : over) {
+        const QPoint origin = widget->mapTo(window(), QPoint(0, 0));
+        const QRegion under = changed.translated(at - origin) & widget->rect();
+        if (!under.isEmpty())
+            widget->repaint(under);
+    }
+    repaintingOver_ = false;
+    return true;
+}
+
+std::vector<QWidget *> SurfaceWidget::widgetsOver() const
+{
+    std::vector<QWidget *> over;
+    const QWidget *top = window();
+    const QRect place(mapTo(top, QPoint(0, 0)), size());
+    // The siblings after a widget lie over it, at every level up to the
+    // window.
+    for (const QWidget *level = this; level != top && level->parentWidget() != nullptr;
+         level = level->parentWidget()) {
+        const QObjectList &siblings = level->parentWidget()->children();
+        for (auto sibling = siblings.begin() + siblings.indexOf(level) + 1; sibling != siblings.end(); ++sibling) {
+            auto *widget = qobject_cast<QWidget *>(*sibling);
+            if (widget == nullptr || widget->isWindow() || !widget->isVisible())
+                continue;
+            if (QRect(widget->mapTo(top, QPoint(0, 0)), widget->size()).intersects(place))
+                over.push_back(widget);
+        }
+    }
+    return over;
+}
+
+bool SurfaceWidget::allHaveWindows(const std::vector<QWidget *> &widgets)
+{
+    return std::all_of(widgets.begin(), widgets.end(), [](const QWidget *widget) { return widget->internalWinId() != 0; });
+}
+
+QRegion SurfaceWidget::deviceRegion(const QRegion &region) const
+{
+    QRegion device;
+    for (const QRect &rect : region)
+        device += deviceArea(rect, canvas_.devicePixelRatio());
+    return device;
+}
+
+QRect SurfaceWidget::deviceGeometry() const
+{
+    return deviceArea(QRect(mapTo(window(), QPoint(0, 0)), size()), canvas_.devicePixelRatio());
+}
+
+void SurfaceWidget::hideDirect()
+{
+    if (!presentsDirectly())
+        return;
+    direct_->hide();
+    // The backing store missed the frames.
+    update();
+}
+
+void SurfaceWidget::dropDirect()
+{
+    direct_.reset();
+    update();
+}
+
+void SurfaceWidget::hideEvent(QHideEvent *event)
+{
+    hideDirect();
+    QWidget::hideEvent(event);
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent *event)
 {
     followDevicePixelRatio();
-    QPainter painter(this);
     const QRect drawn(QPoint(0, 0), canvas_.size());
     const QRegion region = event->region() & drawn;
+    if (direct_ && direct_->failed()) {
+        dropDirect();
+    } else if (presentsDirectly() && !repaintingOver_) {
+        // A widget without a window of its own over the surface would not
+        // show; else the frames' window shows what is painted here too.
+        if (!allHaveWindows(widgetsOver()))
+            hideDirect();
+        else if (!direct_->show(deviceRegion(region), deviceGeometry()))
+            dropDirect();
+    }
+    QPainter painter(this);
     if (!showDirectly(painter, region)) {
         const double ratio = canvas_.devicePixelRatio();
         for (const QRect &rect : region) {
@@ -144,6 +278,8 @@ bool SurfaceWidget::showDirectly(QPainter &painter, const QRegion &region)
 
 void SurfaceWidget::resizeEvent(QResizeEvent *event)
 {
+    // The next frame shows the window again at the new size.
+    hideDirect();
     canvas_.resize(event->size());
     followDevicePixelRatio();
     QWidget::resizeEvent(event);

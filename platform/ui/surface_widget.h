@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include <QColor>
 #include <QWidget>
 
@@ -9,6 +12,8 @@ class QPainter;
 class QRegion;
 
 namespace dedurovaz {
+
+class DirectSurface;
 
 // A drawing surface: a widget whose whole client area is an image that the
 // program draws into (through canvas(), Cls and Print) and that the widget
@@ -29,11 +34,19 @@ namespace dedurovaz {
 // background colour is shown. A repaint composes the picture straight into
 // the window's backing store when that is an image of 32-bit pixels, and
 // copies it there through QPainter otherwise.
+//
+// On X11, where the server shares memory with us, present() puts the
+// frames on the screen past the backing store, through a window of the
+// surface's own (DirectSurface), as long as no widget without a window of
+// its own lies over the surface; otherwise, and on every other platform,
+// it repaints the widget. Whatever goes wrong there, the surface goes back
+// to the backing store for good.
 class SurfaceWidget : public QWidget {
     Q_OBJECT
 
 public:
     explicit SurfaceWidget(QWidget *parent = nullptr);
+    ~SurfaceWidget() override;
 
     // The surface the engine draws on; its size follows the widget.
     QImageCanvas &canvas() { return canvas_; }
@@ -53,14 +66,32 @@ public:
     // Copies the given part of the image (in logical pixels) to the screen
     // now, not at the next turn of the event loop.
     void present(const QRegion &changed);
+    // Makes a widget lying over the surface one that shows over frames put
+    // on the screen past the backing store: it gets a window of its own.
+    void keepShownOver(QWidget &widget);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void followDevicePixelRatio();
     bool showDirectly(QPainter &painter, const QRegion &region);
+    // Puts the frame on the screen through the surface's own window,
+    // when it can.
+    bool presentDirectly(const QRegion &changed);
+    // Whether the frames' own window is shown.
+    bool presentsDirectly() const;
+    // The visible widgets of the window that lie over the surface.
+    std::vector<QWidget *> widgetsOver() const;
+    static bool allHaveWindows(const std::vector<QWidget *> &widgets);
+    QRegion deviceRegion(const QRegion &region) const;
+    // The surface's place in its window, in device pixels.
+    QRect deviceGeometry() const;
+    // Back to the backing store until the next frame, or for good.
+    void hideDirect();
+    void dropDirect();
 
     QColor backColor_ = Qt::white;
     QColor foreColor_ = Qt::black;
@@ -68,6 +99,11 @@ private:
     QPoint textPosition_;
     // Where a repaint composes a band of the picture; grown as needed.
     QImage band_;
+    std::unique_ptr<DirectSurface> direct_;
+    bool directTried_ = false;
+    // The widgets over the surface are being repainted from the backing
+    // store, after the frame went past it.
+    bool repaintingOver_ = false;
 };
 
 } // namespace dedurovaz

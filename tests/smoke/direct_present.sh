@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# The frames of a run put on the screen past the window's backing store,
+# under a real X server: where the server has MIT-SHM the surface shows
+# them through a child window of its own, which repaints what another
+# window uncovers, follows a resize, lets the stop button show over it and
+# goes when the run ends, leaving the last frame on the screen, at scale 1
+# and at scale 2; without MIT-SHM the program draws as before and
+# passes the same checks. The figures stand still (no rotation, movement
+# or dilating), so each step must show the very pixels of the one before,
+# but where a button now lies.
+# Usage: direct_present.sh path/to/dedurovaz
+set -uo pipefail
+
+program=${1:?usage: direct_present.sh path/to/dedurovaz}
+for tool in Xvfb xdotool xwininfo xlogo import compare; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    if [ "$tool" = Xvfb ]; then
+      echo "SKIP: Xvfb is not installed (package xvfb), so there is no X server to test under"
+      exit 77
+    fi
+    echo "FAIL: $tool is missing (packages xdotool, x11-utils, x11-apps, imagemagick)"
+    exit 1
+  fi
+done
+
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+xvfb_session
+
+# Sets frames to the program's unnamed child windows: "WIDTHxHEIGHT state"
+# on a line each.
+child_windows() {
+  local id
+  frames=
+  for id in $(xwininfo -children -id "$window" | awk '/^ +0x[0-9a-f]+ \(has no name\)/ { print $1 }'); do
+    frames+="$(xwininfo -id "$id" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } /Map State:/ { s = $3 }
+      END { print w "x" h " " s }')"$'\n'
+  done
+}
+
+shot() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  import -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage "$work/$1.png"
+}
+
+# Now and then, on a busy machine, one figure of a run without rotation
+# still turns a little, on either path: up to one figure's box of pixels
+# may differ. A part of the window not put back differs by far more.
+same_pixels() {
+  local differ
+  differ=$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)
+  [[ "$differ" =~ ^[0-9]+$ ]] && [ "$differ" -le 5000 ] || fail "$3: $differ pixels differ between $1 and $2"
+  [ "$differ" = 0 ] || echo "$1 and $2: $differ pixels differ"
+}
+
+# Clicks at a place of the layout, in logical pixels: $scale device pixels
+# each.
+click() {
+  xdotool mousemove --window "$window" $(($1 * scale)) $(($2 * scale)) click 1
+  sleep 0.3
+}
+
+# The red of the start button, the last control the panel shows.
+panel_shown() {
+  [ "$(window_colour 255,128,128)" -gt 1000 ]
+}
+
+# Masks the given rectangle (WIDTHxHEIGHT+X+Y) of a screenshot, into a new
+# one.
+masked() {
+  convert "$work/$1.png" -fill black -draw "rectangle $3" "$work/$2.png"
+}
+
+# One run at a scale (QT_SCALE_FACTOR) on a server started with the given
+# arguments; the screenshots are named after the kind of server and the
+# scale. Places and sizes below are logical pixels times the scale.
+run_on() {
+  local kind=$1 expose_pid tries
+  scale=$2
+  shift 2
+  start_xvfb "$@"
+  local name=$kind-$scale
+  local small="$((900 * scale))x$((600 * scale))"
+  QT_SCALE_FACTOR=$scale start_program "$program"
+  find_window
+  wait_for 100 panel_shown || fail "the settings panel did not show"
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  # Rotation, movement and dilating No, twenty seconds: the first half
+  # leaves time for the steps below on a slow machine.
+  click 220 136
+  click 220 208
+  click 220 280
+  click 228 372
+  xdotool key ctrl+a type 20
+  xdotool key alt+c
+  local started=$(date +%s%N)
+
+  # The frames come, and the figures stand still: even a slow dilating
+  # would show within a second.
+  sleep 0.5
+  shot "$name-run"
+  for tries in 1 2 3; do
+    sleep 1
+    shot "$name-again"
+    [ "$(compare -metric AE "$work/$name-run.png" "$work/$name-again.png" null: 2>&1)" = 0 ] && break
+    [ "$tries" = 3 ] || mv "$work/$name-again.png" "$work/$name-run.png"
+  done
+  same_pixels "$name-run" "$name-again" "the figures do not stand still"
+  child_windows
+  if [ "$kind" = direct ]; then
+    echo "$frames" | grep -q "^${WIDTH}x$HEIGHT IsViewable$" ||
+      fail "no child window shows the frames at ${WIDTH}x$HEIGHT: $frames"
+  else
+    [ -z "$frames" ] || fail "a child window shows the frames without MIT-SHM: $frames"
+  fi
+
+  # A window over the surface and gone again: what it covered comes back.
+  xlogo -geometry 500x400+200+150 >/dev/null 2>&1 &
+  expose_pid=$!
+  wait_for 50 sh -c 'xwininfo -root -tree | grep -q "\"xlogo\""' || fail "xlogo did not show"
+  sleep 0.3
+  kill "$expose_pid"
+  wait "$expose_pid" 2>/dev/null
+  sleep 0.5
+  shot "$name-uncovered"
+  same_pixels "$name-run" "$name-uncovered" "what xlogo covered did not come back"
+
+  xdotool windowsize "$window" $((900 * scale)) $((600 * scale))
+  sleep 0.8
+  child_windows
+  if [ "$kind" = direct ]; then
+    echo "$frames" | grep -q "^$small IsViewable$" || fail "the child window did not follow the resize: $frames"
+  fi
+  shot "$name-resized"
+  convert "$work/$name-run.png" -crop "$small+0+0" +repage "$work/$name-run-part.png"
+  same_pixels "$name-run-part" "$name-resized" "the resized surface shows other pixels"
+
+  # The second half: the stop button at the top left over the surface, and
+  # the figures as they were around it.
+  sleep "$(awk -v ns=$(($(date +%s%N) - started)) 'BEGIN { print 11.5 - ns / 1e9 }')"
+  shot "$name-stop"
+  child_windows
+  if [ "$kind" = direct ]; then
+    echo "$frames" | grep -q "^$small IsViewable$" || fail "the stop button took the child window away: $frames"
+  fi
+  masked "$name-stop" "$name-stop-around" "0,0 $((81 * scale - 1)),$((49 * scale - 1))"
+  masked "$name-resized" "$name-resized-around" "0,0 $((81 * scale - 1)),$((49 * scale - 1))"
+  same_pixels "$name-resized-around" "$name-stop-around" "the figures around the stop button"
+  local button
+  button=$(compare -metric AE "$work/$name-stop.png" "$work/$name-resized.png" null: 2>&1)
+  [ "${button:-0}" -gt 2000 ] || fail "the stop button does not show over the frames: $button pixels"
+
+  # The run's end: the frames' window goes, and the window shows the last
+  # frame under the start and quit buttons.
+  sleep "$(awk -v ns=$(($(date +%s%N) - started)) 'BEGIN { print 21.5 - ns / 1e9 }')"
+  child_windows
+  if [ "$kind" = direct ]; then
+    echo "$frames" | grep -q "^$small IsUnMapped$" || fail "the child window stays after the run: $frames"
+  fi
+  shot "$name-end"
+  masked "$name-end" "$name-end-around" "$((32 * scale)),$((400 * scale)) $((137 * scale - 1)),$((473 * scale - 1))"
+  masked "$name-resized" "$name-resized-around" "$((32 * scale)),$((400 * scale)) $((137 * scale - 1)),$((473 * scale - 1))"
+  same_pixels "$name-resized-around" "$name-end-around" "the last frame around the buttons"
+  kill "$program_pid" "$xvfb_pid"
+  wait "$program_pid" "$xvfb_pid" 2>/dev/null
+  program_pid= xvfb_pid=
+}
+
+# A short run of moving figures: once it ends, the window shows its last
+# frame, not what the backing store held before the frames went past it.
+# A resize by a pixel repaints the whole surface from the picture.
+moving_run() {
+  scale=1
+  start_xvfb
+  start_program "$program"
+  find_window
+  wait_for 100 panel_shown || fail "the settings panel did not show"
+  sleep 0.5
+  # Thirty figures, four seconds.
+  click 232 332
+  xdotool key ctrl+a type 30
+  click 228 372
+  xdotool key ctrl+a type 4
+  xdotool key alt+c
+  sleep 5.5
+  shot moving-end
+  xdotool windowsize "$window" 1279 800
+  sleep 0.8
+  shot moving-repainted
+  convert "$work/moving-end.png" -crop 1279x800+0+0 +repage "$work/moving-end-part.png"
+  same_pixels moving-end-part moving-repainted "the window after a run of moving figures"
+  kill "$program_pid" "$xvfb_pid"
+  wait "$program_pid" "$xvfb_pid" 2>/dev/null
+  program_pid= xvfb_pid=
+}
+
+run_on direct 1
+moving_run
+# Device pixels one to one on a HiDPI screen.
+run_on direct 2 -screen 0 2560x1600x24
+run_on backing 1 -extension MIT-SHM
+echo "PASS"
