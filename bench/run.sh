@@ -12,11 +12,13 @@
 #   (frames that reach the screen, CPU of the program and of the X server),
 #   and its start-up to the first full frame against a minimal Qt window.
 #
-# Usage: bench/run.sh [--harness DIR] [--runs N] [--quick]
+# Usage: bench/run.sh [--harness DIR] [--runs N] [--paced-runs N] [--quick]
 #   --harness DIR  the harness: paced_run.sh, startup.c and minimal/ (or set
 #                  PERF_HARNESS); without it the paced rows are left out
 #   --runs N       runs of each framebench and start-up comparison, alternating
 #                  (default 5); the table shows medians
+#   --paced-runs N runs of each paced case (default 3); the table shows the
+#                  medians and the range of the program's CPU
 #   --quick        shorter benchmark and paced runs
 # BUILD_DIR chooses the build directory (default build).
 set -euo pipefail
@@ -24,11 +26,13 @@ cd "$(dirname "$0")/.."
 
 harness=${PERF_HARNESS:-}
 runs=5
+paced_runs=3
 quick=
 while [ $# -gt 0 ]; do
   case $1 in
     --harness) harness=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
+    --paced-runs) paced_runs=$2; shift 2 ;;
     --quick) quick=1; shift ;;
     *) echo "bench/run.sh: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -105,10 +109,17 @@ else
       pin=(taskset -c "$cpus")
     fi
     echo "paced $what ..." >&2
-    out=$(SCALE=$scale DISP=:97 "${pin[@]}" "$harness/paced_run.sh" "$PWD/$app" "$work/$load.txt" "$seconds" "$screen" 2>/dev/null | tail -n 1 || true)
-    get() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" <<<"$out"; }
+    declare -A paced_values=()
+    for ((n = 0; n < paced_runs; ++n)); do
+      out=$(SCALE=$scale DISP=:97 "${pin[@]}" "$harness/paced_run.sh" "$PWD/$app" "$work/$load.txt" "$seconds" "$screen" 2>/dev/null | tail -n 1 || true)
+      for key in fps worst_second app_cpu xserver_cpu; do
+        paced_values[$key]="${paced_values[$key]:-} $(sed -n "s/.*$key=\([0-9.]*\).*/\1/p" <<<"$out")"
+      done
+    done
+    get() { median ${paced_values[$1]}; }
+    range() { python3 -c 'import sys; v=[float(x) for x in sys.argv[1:]]; print("%.1f-%.1f" % (min(v), max(v)) if v else "-")' ${paced_values[$1]}; }
     row "paced: $what, shown" "$(get fps) (worst second $(get worst_second))" "frames a second"
-    row "paced: $what, program CPU" "$(get app_cpu)" "% of a core"
+    row "paced: $what, program CPU" "$(get app_cpu) ($(range app_cpu))" "% of a core"
     row "paced: $what, X server CPU" "$(get xserver_cpu)" "% of a core"
   done
 
