@@ -5,13 +5,18 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include "platform/ui/qimage_canvas.h"
 #include "platform/ui/x11_visual.h"
+
+// Last: Xlib's macros would clash with names above.
+#include <X11/Xlib.h>
 
 namespace dedurovaz {
 
@@ -32,7 +37,12 @@ Owned<Reply> owned(Reply *reply)
 std::unique_ptr<DirectSurface> DirectSurface::open(std::uint32_t parent, QImageCanvas &canvas,
                                                    std::function<void()> lost)
 {
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    // The server Qt opened, which need not be $DISPLAY's (-display): the
+    // parent's ID means nothing on another one, or another program's window.
+    auto *x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 == nullptr || x11->display() == nullptr)
+        return {};
+    xcb_connection_t *connection = xcb_connect(XDisplayString(x11->display()), nullptr);
     const auto refuse = [connection] {
         xcb_disconnect(connection);
         return std::unique_ptr<DirectSurface>();

@@ -30,7 +30,8 @@ class QImageCanvas;
 // one are drawn in the program's window itself and so under ours: while one
 // of them lies over the surface, the owner hides this window.
 //
-// open() gives nothing where this cannot work: no X server to connect to,
+// open() gives nothing where this cannot work: no X server to connect to
+// (the one Qt opened, which -display may have chosen over $DISPLAY),
 // no MIT-SHM (or a server that cannot reach our memory, as over a
 // network), or a window whose pixels are not what a QImage of 32-bit RGB
 // holds. An error later on ends it: failed() says so from then on, the

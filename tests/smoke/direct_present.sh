@@ -53,11 +53,20 @@ same_pixels() {
   [ "$differ" = 0 ] || echo "$1 and $2: $differ pixels differ"
 }
 
-# Clicks at a place of the layout, in logical pixels: $scale device pixels
-# each.
-click() {
-  xdotool mousemove --window "$window" $(($1 * scale)) $(($2 * scale)) click 1
-  sleep 0.3
+# A control's box in the layout table, "left top width height" in logical
+# pixels.
+layout_box() {
+  sed -n "s/.*{\"$1\", *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\)}.*/\1 \2 \3 \4/p" \
+    "$(dirname "$0")/../../app/layout.h"
+}
+
+# The device pixels of a control's box, as ImageMagick draws a rectangle:
+# "left,top right,bottom".
+device_box() {
+  local left top width height
+  read -r left top width height <<<"$(layout_box "$1")"
+  [ -n "$height" ] || fail "$1 is not in the layout table"
+  echo "$((left * scale)),$((top * scale)) $(((left + width) * scale - 1)),$(((top + height) * scale - 1))"
 }
 
 # The red of the start button, the last control the panel shows.
@@ -86,13 +95,13 @@ run_on() {
   wait_for 100 panel_shown || fail "the settings panel did not show"
   sleep 0.5
   eval "$(xdotool getwindowgeometry --shell "$window")"
-  # Rotation, movement and dilating No, twenty seconds: the first half
-  # leaves time for the steps below on a slow machine.
-  click 220 136
-  click 220 208
-  click 220 280
-  click 228 372
-  xdotool key ctrl+a type 20
+  # Rotation, movement and dilating No (from Automatic, which has the
+  # focus, each frame is the next Tab stop and Right chooses No), twenty
+  # seconds: the first half leaves time for the steps below on a slow
+  # machine.
+  xdotool key Tab Right Tab Right Tab Right
+  sleep 0.3
+  xdotool key alt+r ctrl+a type 20
   xdotool key alt+c
   local started=$(date +%s%N)
 
@@ -144,8 +153,8 @@ run_on() {
   if [ "$kind" = direct ]; then
     echo "$frames" | grep -q "^$small IsViewable$" || fail "the stop button took the child window away: $frames"
   fi
-  masked "$name-stop" "$name-stop-around" "0,0 $((81 * scale - 1)),$((49 * scale - 1))"
-  masked "$name-resized" "$name-resized-around" "0,0 $((81 * scale - 1)),$((49 * scale - 1))"
+  masked "$name-stop" "$name-stop-around" "$(device_box cmdBored)"
+  masked "$name-resized" "$name-resized-around" "$(device_box cmdBored)"
   same_pixels "$name-resized-around" "$name-stop-around" "the figures around the stop button"
   local button
   button=$(compare -metric AE "$work/$name-stop.png" "$work/$name-resized.png" null: 2>&1)
@@ -159,8 +168,10 @@ run_on() {
     echo "$frames" | grep -q "^$small IsUnMapped$" || fail "the child window stays after the run: $frames"
   fi
   shot "$name-end"
-  masked "$name-end" "$name-end-around" "$((32 * scale)),$((400 * scale)) $((137 * scale - 1)),$((473 * scale - 1))"
-  masked "$name-resized" "$name-resized-around" "$((32 * scale)),$((400 * scale)) $((137 * scale - 1)),$((473 * scale - 1))"
+  masked "$name-end" "$name-end-around" "$(device_box cmdStart)"
+  masked "$name-end-around" "$name-end-around" "$(device_box cmdBye)"
+  masked "$name-resized" "$name-resized-around" "$(device_box cmdStart)"
+  masked "$name-resized-around" "$name-resized-around" "$(device_box cmdBye)"
   same_pixels "$name-resized-around" "$name-end-around" "the last frame around the buttons"
   kill "$program_pid" "$xvfb_pid"
   wait "$program_pid" "$xvfb_pid" 2>/dev/null
@@ -178,10 +189,8 @@ moving_run() {
   wait_for 100 panel_shown || fail "the settings panel did not show"
   sleep 0.5
   # Thirty figures, four seconds.
-  click 232 332
-  xdotool key ctrl+a type 30
-  click 228 372
-  xdotool key ctrl+a type 4
+  xdotool key alt+f ctrl+a type 30
+  xdotool key alt+r ctrl+a type 4
   xdotool key alt+c
   sleep 5.5
   shot moving-end
