@@ -38,11 +38,28 @@
 #                       pyatspi, for a test that reads the accessibility
 #                       tree: sets atspi_launcher and atspi_python, or says
 #                       in atspi_missing what is missing and fails.
+#   need_tools PACKAGES TOOL...
+#                       skips the test (status 77) when Xvfb is not
+#                       installed, and fails naming the packages when
+#                       another of the tools is missing.
 #   fail MESSAGE        says FAIL and exits with status 1.
 
 fail() {
   echo "FAIL: $*" >&2
   exit 1
+}
+
+need_tools() {
+  local packages=$1 tool
+  shift
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 && continue
+    if [ "$tool" = Xvfb ]; then
+      echo "SKIP: Xvfb is not installed (package xvfb), so there is no X server to test under"
+      exit 77
+    fi
+    fail "$tool is missing (packages $packages)"
+  done
 }
 
 xvfb_session() {

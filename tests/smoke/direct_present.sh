@@ -12,18 +12,9 @@
 set -uo pipefail
 
 program=${1:?usage: direct_present.sh path/to/dedurovaz}
-for tool in Xvfb xdotool xwininfo xlogo import compare; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    if [ "$tool" = Xvfb ]; then
-      echo "SKIP: Xvfb is not installed (package xvfb), so there is no X server to test under"
-      exit 77
-    fi
-    echo "FAIL: $tool is missing (packages xdotool, x11-utils, x11-apps, imagemagick)"
-    exit 1
-  fi
-done
-
 source "$(dirname "$0")/../../scripts/xvfb.sh"
+need_tools "xdotool, x11-utils, x11-apps, imagemagick" Xvfb xdotool xwininfo xlogo import compare
+
 xvfb_session
 
 # Sets frames to the program's unnamed child windows: "WIDTHxHEIGHT state"

@@ -7,18 +7,9 @@
 set -uo pipefail
 
 program=${1:?usage: xvfb_smoke.sh path/to/dedurovaz}
-for tool in Xvfb xdotool import convert; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    if [ "$tool" = Xvfb ]; then
-      echo "SKIP: Xvfb is not installed (package xvfb), so there is no X server to test under"
-      exit 77
-    fi
-    echo "FAIL: $tool is missing (packages xdotool, imagemagick)"
-    exit 1
-  fi
-done
-
 source "$(dirname "$0")/../../scripts/xvfb.sh"
+need_tools "xdotool, imagemagick" Xvfb xdotool import convert
+
 xvfb_session
 start_xvfb
 start_program "$program"
