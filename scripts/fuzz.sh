@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake make clang libclang-rt-14-dev qt6-base-dev pkg-config libxcb1-dev libxcb-shm0-dev)
+packages=(cmake make clang libclang-rt-14-dev qt6-base-dev pkg-config libxcb1-dev libxcb-shm0-dev libx11-dev)
 
 scripts/install_packages.sh "${packages[@]}"
 
