@@ -34,6 +34,20 @@ shot() {
   import -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage "$work/$1.png"
 }
 
+# A screenshot once the screen has settled: taken again, half a second
+# apart, until two agree (at most a few seconds), so that a slow machine
+# still catching up with a step is not taken for a fault.
+steady_shot() {
+  local tries
+  shot "$1"
+  for tries in 1 2 3 4 5 6; do
+    sleep 0.5
+    shot "$1-next"
+    [ "$(compare -metric AE "$work/$1.png" "$work/$1-next.png" null: 2>&1)" = 0 ] && return
+    mv "$work/$1-next.png" "$work/$1.png"
+  done
+}
+
 # Now and then, on a busy machine, one figure of a run without rotation
 # still turns a little, on either path: up to one figure's box of pixels
 # may differ. A part of the window not put back differs by far more.
@@ -75,7 +89,7 @@ masked() {
 # arguments; the screenshots are named after the kind of server and the
 # scale. Places and sizes below are logical pixels times the scale.
 run_on() {
-  local kind=$1 expose_pid tries
+  local kind=$1 expose_pid
   scale=$2
   shift 2
   start_xvfb "$@"
@@ -99,13 +113,9 @@ run_on() {
   # The frames come, and the figures stand still: even a slow dilating
   # would show within a second.
   sleep 0.5
-  shot "$name-run"
-  for tries in 1 2 3; do
-    sleep 1
-    shot "$name-again"
-    [ "$(compare -metric AE "$work/$name-run.png" "$work/$name-again.png" null: 2>&1)" = 0 ] && break
-    [ "$tries" = 3 ] || mv "$work/$name-again.png" "$work/$name-run.png"
-  done
+  steady_shot "$name-run"
+  sleep 1
+  shot "$name-again"
   same_pixels "$name-run" "$name-again" "the figures do not stand still"
   child_windows
   if [ "$kind" = direct ]; then
@@ -123,7 +133,7 @@ run_on() {
   kill "$expose_pid"
   wait "$expose_pid" 2>/dev/null
   sleep 0.5
-  shot "$name-uncovered"
+  steady_shot "$name-uncovered"
   same_pixels "$name-run" "$name-uncovered" "what xlogo covered did not come back"
 
   xdotool windowsize "$window" $((900 * scale)) $((600 * scale))
@@ -132,14 +142,14 @@ run_on() {
   if [ "$kind" = direct ]; then
     echo "$frames" | grep -q "^$small IsViewable$" || fail "the child window did not follow the resize: $frames"
   fi
-  shot "$name-resized"
+  steady_shot "$name-resized"
   convert "$work/$name-run.png" -crop "$small+0+0" +repage "$work/$name-run-part.png"
   same_pixels "$name-run-part" "$name-resized" "the resized surface shows other pixels"
 
   # The second half: the stop button at the top left over the surface, and
   # the figures as they were around it.
   sleep "$(awk -v ns=$(($(date +%s%N) - started)) 'BEGIN { print 11.5 - ns / 1e9 }')"
-  shot "$name-stop"
+  steady_shot "$name-stop"
   child_windows
   if [ "$kind" = direct ]; then
     echo "$frames" | grep -q "^$small IsViewable$" || fail "the stop button took the child window away: $frames"
@@ -158,7 +168,7 @@ run_on() {
   if [ "$kind" = direct ]; then
     echo "$frames" | grep -q "^$small IsUnMapped$" || fail "the child window stays after the run: $frames"
   fi
-  shot "$name-end"
+  steady_shot "$name-end"
   masked "$name-end" "$name-end-around" "$(device_box cmdStart)"
   masked "$name-end-around" "$name-end-around" "$(device_box cmdBye)"
   masked "$name-resized" "$name-resized-around" "$(device_box cmdStart)"
@@ -184,10 +194,10 @@ moving_run() {
   xdotool key alt+r ctrl+a type 4
   xdotool key alt+c
   sleep 5.5
-  shot moving-end
+  steady_shot moving-end
   xdotool windowsize "$window" 1279 800
   sleep 0.8
-  shot moving-repainted
+  steady_shot moving-repainted
   convert "$work/moving-end.png" -crop 1279x800+0+0 +repage "$work/moving-end-part.png"
   same_pixels moving-end-part moving-repainted "the window after a run of moving figures"
   kill "$program_pid" "$xvfb_pid"
