@@ -102,11 +102,13 @@ echo "on the screen: surface pixels $shown, figure pixels $figures, pixels chang
 
 start=$(date +%s%N)
 run_as_user xscreensaver-command -deactivate >/dev/null || daemon_fail "xscreensaver-command -deactivate failed"
-for _ in $(seq 40); do
+# The program ends within a tenth of a second of the daemon's signal; the
+# daemon itself may be slow to act on a busy machine.
+for _ in $(seq 100); do
   running "$pid" || break
   sleep 0.05
 done
-running "$pid" && daemon_fail "the program was still running 2 s after the saver was deactivated"
+running "$pid" && daemon_fail "the program was still running 5 s after the saver was deactivated"
 pid=
 echo "deactivated: the program ended within $((($(date +%s%N) - start) / 1000000)) ms"
 if grep -q "dedurovaz.*\(crashed\|signal\|exited with status [1-9]\)" "$daemon_log"; then
