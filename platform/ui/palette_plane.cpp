@@ -195,11 +195,6 @@ void PalettePlane::clear(QRgb background)
 
 std::uint8_t PalettePlane::newIndex(Colour colour)
 {
-    if (recentIndices_[1] != 0 && recentColours_[1] == colour) {
-        std::swap(recentColours_[0], recentColours_[1]);
-        std::swap(recentIndices_[0], recentIndices_[1]);
-        return recentIndices_[0];
-    }
     const QRgb pixel = pixelOf(colour);
     int index = 1;
     while (index < paletteSize_ && palette_[index] != pixel)

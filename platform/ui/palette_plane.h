@@ -42,8 +42,9 @@ public:
     // index is taken, which settling the whole plane frees.
     std::uint8_t index(Colour colour)
     {
-        if (recentIndices_[0] != 0 && recentColours_[0] == colour)
-            return recentIndices_[0];
+        for (std::size_t k = 0; k < recentColours_.size(); ++k)
+            if (recentIndices_[k] != 0 && recentColours_[k] == colour)
+                return recentIndices_[k];
         return newIndex(colour);
     }
 
@@ -101,8 +102,9 @@ private:
     // Entries 1 .. paletteSize_ - 1 are in use.
     std::array<QRgb, 256> palette_{};
     int paletteSize_ = 1;
-    // The last two colours looked up: a frame alternates the background
-    // and one figure's colour.
+    // The last two colours entered here: a frame alternates the background
+    // and one figure's colour, so the next figure's colour costs a search
+    // or two and every other lookup none.
     std::array<Colour, 2> recentColours_{};
     std::array<std::uint8_t, 2> recentIndices_{};
 };
