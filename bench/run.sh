@@ -5,7 +5,9 @@
 #   dilateshrink and movecalc alone, and whole frames of the headless frame
 #   runner (framebench) at the W1 and W3 loads, on the canvas with the
 #   workers it chooses (their number shown) and on the plain canvas, with
-#   the ratio of the two;
+#   the ratio of the two, and W3 once more on as many workers as the program
+#   may use (up to 8 of the CPUs it may run on): unpaced, the frames a
+#   second of wall time that the threads give;
 # - with a measuring harness and Xvfb: the real program paced, W1 and W3 at
 #   scale 1 on 1920x1080 and at scale 2 on 3840x2160, and W3 at scale 2 with
 #   the program and the X server on 4 and on 2 CPUs (taskset -c 0-3, 0-1)
@@ -65,28 +67,40 @@ for r in rows[head + 1:]:
 PY
 
 echo "framebench ..." >&2
+# The most workers the program draws with here: nproc counts the CPUs this
+# process may run on.
+most_workers=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 declare -A fps workers
 for ((n = 0; n < runs; ++n)); do
-  for load in w1 w3; do
+  for load in w1 w3 w3-most; do
     frames=$([ $load = w1 ] && echo 3000 || echo 300)
     [ -n "$quick" ] && frames=$((frames / 5))
     for canvas in fast plain; do
       options=()
       [ $canvas = plain ] && options=(--plain)
-      out=$("$build/bench/framebench" --manual "$work/$load.txt" --frames $frames --seed 1 "${options[@]}" 2>&1)
+      if [ $load = w3-most ]; then
+        # The plain canvas of this load was run just before.
+        [ $canvas = plain ] && continue
+        options=(--workers "$most_workers")
+      fi
+      out=$("$build/bench/framebench" --manual "$work/${load%-most}.txt" --frames $frames --seed 1 "${options[@]}" 2>&1)
       fps[$load.$canvas]="${fps[$load.$canvas]:-} $(sed -n 's/.*fps=//p' <<<"$out")"
       [ $canvas = fast ] && workers[$load]=$(sed -n 's/^workers=//p' <<<"$out")
     done
   done
 done
+ratio() { python3 -c "print('%.2f' % ($1 / $2))"; }
 for load in w1 w3; do
   fast=$(median ${fps[$load.fast]})
   plain=$(median ${fps[$load.plain]})
   row "unpaced: framebench ${load^^}, workers: ${workers[$load]}" "$fast" "frames a second"
   row "unpaced: framebench ${load^^} on the plain canvas" "$plain" "frames a second"
-  row "unpaced: framebench ${load^^} against the plain canvas" \
-    "$(python3 -c "print('%.2f' % ($fast / $plain))")" "times as many frames"
+  row "unpaced: framebench ${load^^} against the plain canvas" "$(ratio "$fast" "$plain")" "times as many frames"
 done
+most=$(median ${fps[w3-most.fast]})
+row "unpaced: framebench W3, workers: ${workers[w3-most]} (the most)" "$most" "frames a second"
+row "unpaced: framebench W3 on ${workers[w3-most]} workers against the plain canvas" \
+  "$(ratio "$most" "$(median ${fps[w3.plain]})")" "times as many frames"
 
 paced_note=
 if [ -z "$harness" ]; then
