@@ -102,9 +102,9 @@ private:
     // Entries 1 .. paletteSize_ - 1 are in use.
     std::array<QRgb, 256> palette_{};
     int paletteSize_ = 1;
-    // The last two colours entered here: a frame alternates the background
-    // and one figure's colour, so the next figure's colour costs a search
-    // or two and every other lookup none.
+    // The last two colours that a lookup had to search for: a frame
+    // alternates the background and one figure's colour, so only a new
+    // figure's first lines search the palette.
     std::array<Colour, 2> recentColours_{};
     std::array<std::uint8_t, 2> recentIndices_{};
 };
