@@ -149,8 +149,22 @@ void drawShallowRunsOfWeight(const LineSteps &steps, std::uint8_t *bits, std::pt
 // time; steeper ones a step at a time.
 constexpr std::int64_t kRunSlope = 4;
 
+// Draws steps (at least one) whose every band pixel is on the plane,
+// width bytes to a row, by the loop for their slope and weight.
+[[gnu::always_inline]] inline void drawWhole(const LineSteps &steps, std::uint8_t *bits, int width, std::uint8_t index)
+{
+    if (steps.xMajor && steps.twoLength >= kRunSlope * steps.twoRise)
+        drawShallowRunsOfWeight(steps, bits, width, index);
+    else if (steps.weight == 1)
+        drawUnitSteps(steps, bits, width, index);
+    else if (steps.xMajor)
+        drawStepsOfWeight<true>(steps, bits, width, index);
+    else
+        drawStepsOfWeight<false>(steps, bits, width, index);
+}
+
 // The device pixels a line's visible steps may set.
-QRect touchedBy(const LineSteps &steps, int width, int height)
+[[gnu::always_inline]] inline QRect touchedBy(const LineSteps &steps, int width, int height)
 {
     const int majorLow = int(steps.major);
     const int majorHigh = int(steps.major + steps.count - 1);
@@ -297,17 +311,13 @@ void QImageCanvas::line(float x1, float y1, float x2, float y2, Colour colour)
     rowWrites_[std::size_t(box.bottom()) + 1] -= perRow;
 }
 
-std::uint8_t QImageCanvas::indexOf(Colour colour)
+std::uint8_t QImageCanvas::indexAfterSettling(Colour colour)
 {
-    std::uint8_t index = plane_.index(colour);
-    if (index == 0) {
-        // Every index is taken: the plane goes into the image, and the
-        // palette starts again.
-        drawPending();
-        settle(surface_.image().rect());
-        index = plane_.index(colour);
-    }
-    return index;
+    // Every index is taken: the plane goes into the image, and the palette
+    // starts again.
+    drawPending();
+    settle(surface_.image().rect());
+    return plane_.index(colour);
 }
 
 QRect QImageCanvas::boxOf(float x1, float y1, float x2, float y2) const
@@ -335,31 +345,24 @@ QRect QImageCanvas::boxOf(float x1, float y1, float x2, float y2) const
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-void QImageCanvas::drawLine(const LineSteps &steps, std::uint8_t index, std::uint8_t *bits, int rows)
+inline void QImageCanvas::drawLine(const LineSteps &steps, std::uint8_t index, std::uint8_t *bits, int rows)
 {
-    const int width = plane_.width();
-    auto fast = [&](const LineSteps &whole) {
-        if (whole.count == 0)
-            return;
-        if (whole.xMajor && whole.twoLength >= kRunSlope * whole.twoRise)
-            drawShallowRunsOfWeight(whole, bits, width, index);
-        else if (whole.weight == 1)
-            drawUnitSteps(whole, bits, width, index);
-        else if (whole.xMajor)
-            drawStepsOfWeight<true>(whole, bits, width, index);
-        else
-            drawStepsOfWeight<false>(whole, bits, width, index);
-    };
-    if (steps.wholeAcross) {
-        fast(steps);
-        return;
-    }
+    if (steps.wholeAcross)
+        drawWhole(steps, bits, plane_.width(), index);
+    else
+        drawCutLine(steps, index, bits, rows);
+}
+
+void QImageCanvas::drawCutLine(const LineSteps &steps, std::uint8_t index, std::uint8_t *bits, int rows)
+{
     // Only the steps that reach past an edge (of the surface or of a band)
     // are tested pixel by pixel.
+    const int width = plane_.width();
     const CutSteps cut = cutAtEdges(steps, steps.xMajor ? rows : width);
     if (cut.before.count > 0)
         drawStepsPlainly(cut.before, bits, width, width, rows, index);
-    fast(cut.whole);
+    if (cut.whole.count > 0)
+        drawWhole(cut.whole, bits, width, index);
     if (cut.after.count > 0)
         drawStepsPlainly(cut.after, bits, width, width, rows, index);
 }

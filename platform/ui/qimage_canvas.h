@@ -121,10 +121,18 @@ private:
             steps = surface_.lineSteps(x1, y1, x2, y2);
         return steps;
     }
-    std::uint8_t indexOf(Colour colour);
+    std::uint8_t indexOf(Colour colour)
+    {
+        const std::uint8_t index = plane_.index(colour);
+        return index != 0 ? index : indexAfterSettling(colour);
+    }
+    std::uint8_t indexAfterSettling(Colour colour);
     // The device pixels, within the surface, that a line may set.
     QRect boxOf(float x1, float y1, float x2, float y2) const;
-    void drawLine(const LineSteps &steps, std::uint8_t index, std::uint8_t *bits, int rows);
+    // Draws the steps on bits, rows of the plane's width (the plane or a
+    // band of it); drawCutLine() is the way of those not wholeAcross.
+    inline void drawLine(const LineSteps &steps, std::uint8_t index, std::uint8_t *bits, int rows);
+    void drawCutLine(const LineSteps &steps, std::uint8_t index, std::uint8_t *bits, int rows);
     // Draws the lines kept for the workers; job(top, rows) is then called
     // for each band, on its worker.
     void drawPending(const std::function<void(int top, int rows)> &job = {});
