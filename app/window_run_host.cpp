@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QPushButton>
 
 #include "app/manual_table.h"
 #include "engine/figure_set.h"
+#include "platform/ui/box_region.h"
 #include "platform/ui/number_text.h"
 #include "platform/ui/surface_widget.h"
 
@@ -84,7 +87,7 @@ QString WindowRunHost::figuresText() const
 
 QRegion changedRegion(const FigureSet &figures, const QRect &bounds)
 {
-    QRegion region;
+    std::vector<QRect> boxes;
     const int figs = heldFigureCount(figures.figs);
     for (int i = 1; i <= figs; ++i) {
         const int npts = heldPointCount(figures.npts[i]);
@@ -111,9 +114,9 @@ QRegion changedRegion(const FigureSet &figures, const QRect &bounds)
         const auto toInt = [](float value) { return static_cast<int>(std::clamp(value, -1.0e6F, 1.0e6F)); };
         const QRect box(QPoint(toInt(std::floor(left)) - 1, toInt(std::floor(top)) - 1),
                         QPoint(toInt(std::ceil(right)) + 1, toInt(std::ceil(bottom)) + 1));
-        region += box.intersected(bounds);
+        boxes.push_back(box.intersected(bounds));
     }
-    return region;
+    return regionOf(std::move(boxes));
 }
 
 } // namespace dedurovaz

@@ -13,6 +13,7 @@
 #include <QResizeEvent>
 #include <QtGui/qguiapplication_platform.h>
 
+#include "platform/ui/box_region.h"
 #include "platform/ui/direct_surface.h"
 
 namespace dedurovaz {
@@ -125,7 +126,7 @@ bool SurfaceWidget::presentDirectly(const QRegion &changed)
     const QPoint at = mapTo(window(), QPoint(0, 0));
     for (QWidget *widget : over) {
         const QPoint origin = widget->mapTo(window(), QPoint(0, 0));
-        const QRegion under = changed.translated(at - origin) & widget->rect();
+        const QRegion under = (changed & QRect(origin - at, widget->size())).translated(at - origin);
         if (!under.isEmpty())
             widget->repaint(under);
     }
@@ -161,10 +162,7 @@ bool SurfaceWidget::allHaveWindows(const std::vector<QWidget *> &widgets)
 
 QRegion SurfaceWidget::deviceRegion(const QRegion &region) const
 {
-    QRegion device;
-    for (const QRect &rect : region)
-        device += deviceArea(rect, canvas_.devicePixelRatio());
-    return device;
+    return dedurovaz::deviceRegion(region, canvas_.devicePixelRatio());
 }
 
 QRect SurfaceWidget::deviceGeometry() const
