@@ -179,15 +179,15 @@ void PalettePlane::reset(int width, int height, QRgb background)
     height_ = std::max(0, height);
     plane_.assign(std::size_t(width_) * std::size_t(height_), 0);
     plane_.shrink_to_fit();
-    unsettled_ = QRect();
+    unsetAll();
     clear(background);
 }
 
 void PalettePlane::clear(QRgb background)
 {
-    if (!unsettled_.isEmpty())
+    if (!unsettled().isEmpty())
         std::fill(plane_.begin(), plane_.end(), std::uint8_t(0));
-    unsettled_ = QRect();
+    unsetAll();
     palette_[0] = background;
     paletteSize_ = 1;
     recentIndices_ = {};
@@ -215,7 +215,7 @@ std::uint8_t PalettePlane::newIndex(Colour colour)
 
 QRect PalettePlane::settle(const QRect &device, QImage &image)
 {
-    const QRect area = device.intersected(unsettled_);
+    const QRect area = device.intersected(unsettled());
     if (area.isEmpty())
         return QRect();
     assert(image.width() == width_ && image.height() == height_ && "the image is the plane's size");
@@ -247,9 +247,9 @@ QRect PalettePlane::settle(const QRect &device, QImage &image)
             std::memset(indices + x, 0, std::size_t(count));
         }
     }
-    if (area == unsettled_) {
+    if (area == unsettled()) {
         // Nothing is set any more, so every entry but the background is free.
-        unsettled_ = QRect();
+        unsetAll();
         paletteSize_ = 1;
         recentIndices_ = {};
     }
@@ -268,7 +268,7 @@ void PalettePlane::compose(const QRect &device, const QImage &image, const QRect
     const auto *bits = reinterpret_cast<const QRgb *>(image.constBits());
     const std::ptrdiff_t stride = image.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
     const int count = area.width();
-    const QRect planeArea = area.intersected(unsettled_);
+    const QRect planeArea = area.intersected(unsettled());
     const QRect writtenArea = area.intersected(written);
     const QRgb background = palette_[0];
     for (int y = area.top(); y <= area.bottom(); ++y) {

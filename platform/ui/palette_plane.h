@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace dedurovaz {
@@ -56,15 +57,13 @@ public:
     {
         if (device.isEmpty())
             return;
-        if (unsettled_.isEmpty())
-            unsettled_ = device;
-        else
-            unsettled_.setCoords(std::min(unsettled_.left(), device.left()), std::min(unsettled_.top(), device.top()),
-                                 std::max(unsettled_.right(), device.right()),
-                                 std::max(unsettled_.bottom(), device.bottom()));
+        left_ = std::min(left_, device.left());
+        top_ = std::min(top_, device.top());
+        right_ = std::max(right_, device.right());
+        bottom_ = std::max(bottom_, device.bottom());
     }
     // Where set indices may lie.
-    QRect unsettled() const { return unsettled_; }
+    QRect unsettled() const { return left_ <= right_ ? QRect(QPoint(left_, top_), QPoint(right_, bottom_)) : QRect(); }
 
     // Moves the set indices within the device rectangle into the image (of
     // the plane's size) and unsets them. Returns the part of the rectangle
@@ -94,11 +93,21 @@ public:
 
 private:
     std::uint8_t newIndex(Colour colour);
+    void unsetAll()
+    {
+        left_ = top_ = std::numeric_limits<int>::max();
+        right_ = bottom_ = std::numeric_limits<int>::min();
+    }
 
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint8_t> plane_;
-    QRect unsettled_;
+    // The rectangle unsettled() gives, as its edges; left_ > right_ when
+    // no index is set, so that touched() only takes the extremes.
+    int left_ = std::numeric_limits<int>::max();
+    int top_ = std::numeric_limits<int>::max();
+    int right_ = std::numeric_limits<int>::min();
+    int bottom_ = std::numeric_limits<int>::min();
     // Entries 1 .. paletteSize_ - 1 are in use.
     std::array<QRgb, 256> palette_{};
     int paletteSize_ = 1;
