@@ -14,9 +14,10 @@ namespace {
 
 // The lines' inner loop, for a line whose every band pixel is on the
 // surface: majorStep and minorStride are the offsets of a step along the
-// major axis and of a pixel across it. The loop is unrolled twice, and the
-// offset it moves past the last pixel is never used. Always inlined, so
-// that offsets known where it is called are constants in the loop.
+// major axis and of a pixel across it. The loop is unrolled four times,
+// counting down, and the offset it moves past the last pixel is never
+// used. Always inlined, so that offsets known where it is called are
+// constants in the loop.
 template <int kWeight, typename Pixel>
 [[gnu::always_inline]] inline void drawSteps(const LineSteps &steps, Pixel *bits, std::ptrdiff_t majorStep,
                                              std::ptrdiff_t minorStride, Pixel pixel)
@@ -41,15 +42,20 @@ template <int kWeight, typename Pixel>
             offset += minorStep;
         }
     };
-    std::int64_t left = steps.count;
-    for (; left >= 2; left -= 2) {
+    for (std::int64_t fours = steps.count / 4; fours != 0; --fours) {
+        put();
+        step();
+        put();
+        step();
         put();
         step();
         put();
         step();
     }
-    if (left > 0)
+    for (std::int64_t left = steps.count % 4; left != 0; --left) {
         put();
+        step();
+    }
 }
 
 // A one-pixel line either way round: the same loop, so the line's
