@@ -182,6 +182,10 @@ constexpr std::int64_t kRunSlope = 4;
                         : QRect(QPoint(minorLow, majorLow), QPoint(minorHigh, majorHigh));
 }
 
+// The most bytes of the plane fetched ahead for a frame: well within a
+// processor's own cache.
+constexpr std::int64_t kWarmBytes = 512 * 1024;
+
 // A frame's pixel writes for each worker that draws it.
 constexpr std::int64_t kWritesPerWorker = 8'000'000;
 
@@ -279,6 +283,7 @@ void QImageCanvas::rebuild()
     // new background is known to be in the image nowhere in particular.
     const QImage &image = surface_.image();
     plane_.reset(image.width(), image.height(), pixelOf(surface_.backColor()));
+    warm_.clear();
     written_ = image.rect();
     rowWrites_.assign(std::size_t(image.height()) + 1, 0.0);
 }
@@ -290,6 +295,8 @@ void QImageCanvas::line(float x1, float y1, float x2, float y2, Colour colour)
     // Lines are kept only while the workers are more than one, so none is
     // waiting when one is drawn at once.
     if (workers_ <= 1) {
+        if (!warm_.empty())
+            warmUp();
         const LineSteps steps = stepsOf(x1, y1, x2, y2);
         if (steps.count == 0)
             return;
@@ -315,6 +322,20 @@ void QImageCanvas::line(float x1, float y1, float x2, float y2, Colour colour)
     const double perRow = double(writes) / box.height();
     rowWrites_[std::size_t(box.top())] += perRow;
     rowWrites_[std::size_t(box.bottom()) + 1] -= perRow;
+}
+
+void QImageCanvas::warmUp()
+{
+    // All at once, the fetches wait together, where the lines' stores
+    // would wait for them one by one.
+    const int width = plane_.width();
+    for (const QRect &rect : warm_)
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            const std::uint8_t *row = plane_.bits() + std::ptrdiff_t(y) * width;
+            for (int x = rect.left() & ~63; x <= rect.right(); x += 64)
+                __builtin_prefetch(row + x, 1, 3);
+        }
+    warm_.clear();
 }
 
 std::uint8_t QImageCanvas::indexAfterSettling(Colour colour)
@@ -467,6 +488,13 @@ void QImageCanvas::show(const QRegion &device, QRgb *target, std::ptrdiff_t stri
     const QRegion inside = device.intersected(surface_.image().rect());
     const std::vector<QRect> rects(inside.begin(), inside.end());
     const QImage &image = surface_.image();
+    // The next frame draws where this one is shown, as a rule.
+    std::int64_t area = 0;
+    for (const QRect &rect : rects)
+        area += std::int64_t(rect.width()) * rect.height();
+    warm_.clear();
+    if (area <= kWarmBytes)
+        warm_ = rects;
     drawPending([&](int top, int rows) {
         const QRect band(0, top, plane_.width(), rows);
         for (const QRect &rect : rects) {

@@ -137,6 +137,9 @@ private:
     // for each band, on its worker.
     void drawPending(const std::function<void(int top, int rows)> &job = {});
     int workersFor(std::int64_t writes) const;
+    // Fetches the plane's bytes within warm_ into the cache, ahead of the
+    // lines that set them.
+    void warmUp();
 
     SurfaceImage surface_;
     PalettePlane plane_;
@@ -156,6 +159,11 @@ private:
     std::vector<PendingLine> pending_;
     std::vector<double> rowWrites_;
     BandWorkers bandWorkers_;
+    // The device rectangles the last frame was shown over, when they are
+    // few pixels enough, until the first line after it: a frame drawn on
+    // one thread after the window system's turn finds its part of the
+    // plane gone from the cache.
+    std::vector<QRect> warm_;
 };
 
 } // namespace dedurovaz
