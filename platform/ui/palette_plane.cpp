@@ -18,6 +18,9 @@ namespace {
 // The pixels of a row that settle() looks at together.
 constexpr int kSettleBlock = 32;
 
+// The rows ahead of the one composed whose indices are fetched.
+constexpr int kRowsAhead = 6;
+
 // The most colours the vector loops look up.
 constexpr int kVectorColours = 32;
 
@@ -284,6 +287,14 @@ void PalettePlane::compose(const QRect &device, const QImage &image, const QRect
             continue;
         }
         const std::uint8_t *indices = plane_.data() + std::ptrdiff_t(y) * width_ + area.left();
+        // The indices of a row a few rows on are asked for now: the
+        // picture written out pushes them from the cache, and the row would
+        // otherwise wait on each of them.
+        if (y + kRowsAhead <= planeArea.bottom()) {
+            const std::uint8_t *ahead = indices + kRowsAhead * std::ptrdiff_t(width_);
+            for (int x = 0; x < count + 63; x += 64)
+                __builtin_prefetch(ahead + std::min(x, count - 1));
+        }
         // Outside the written area the image holds the background,
         // palette_[0].
         lookUp(indices, fromImage ? base : nullptr, palette_.data(), row, count);
