@@ -332,8 +332,8 @@ void QImageCanvas::warmUp()
     for (const QRect &rect : warm_)
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
             const std::uint8_t *row = plane_.bits() + std::ptrdiff_t(y) * width;
-            for (int x = rect.left() & ~63; x <= rect.right(); x += 64)
-                __builtin_prefetch(row + x, 1, 3);
+            for (int x = rect.left(); x < rect.right() + 64; x += 64)
+                __builtin_prefetch(row + std::min(x, rect.right()), 1, 3);
         }
     warm_.clear();
 }
