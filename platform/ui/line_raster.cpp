@@ -1,10 +1,15 @@
 #include "platform/ui/line_raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <limits>
 #include <utility>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace dedurovaz {
 
@@ -36,6 +41,29 @@ double roundHalfEven(double value)
     if (value < 0 && value > -kShift)
         return (value - kShift) + kShift;
     return value;
+}
+
+// To the nearest whole number, a half to the even neighbour, as the
+// rounding of lineSteps; a NaN or a value beyond 64 bits gives the least
+// 64-bit integer. One instruction on x86-64.
+std::int64_t nearestOf(double value)
+{
+#if defined(__x86_64__)
+    return _mm_cvtsd_si64(_mm_set_sd(value));
+#else
+    if (!(std::abs(value) < 9.2e18))
+        return std::numeric_limits<std::int64_t>::min();
+    return std::int64_t(roundHalfEven(value));
+#endif
+}
+
+// The device coordinate of the first pixel of the band drawn for the
+// logical coordinate v.
+double toDevice(double v, double ratio, int weight)
+{
+    if (ratio == 1.0 && weight == 1)
+        return v;
+    return (v + 0.5) * ratio - 0.5 * weight;
 }
 
 // Cuts the segment back to the square of side 2 x kCoordinateLimit around the
@@ -177,10 +205,10 @@ LineSteps lineSteps(float x1f, float y1f, float x2f, float y2f, double ratio, in
     LineSteps steps;
     if (width <= 0 || height <= 0)
         return steps;
-    double x1 = lineDetail::toDevice(x1f, ratio, weight);
-    double y1 = lineDetail::toDevice(y1f, ratio, weight);
-    double x2 = lineDetail::toDevice(x2f, ratio, weight);
-    double y2 = lineDetail::toDevice(y2f, ratio, weight);
+    double x1 = toDevice(x1f, ratio, weight);
+    double y1 = toDevice(y1f, ratio, weight);
+    double x2 = toDevice(x2f, ratio, weight);
+    double y2 = toDevice(y2f, ratio, weight);
 
     // The common case, every coordinate well within range (a NaN fails the
     // test), rounds without a branch: from 1.5 x 2^52 on, a double keeps no
@@ -275,6 +303,55 @@ LineSteps lineSteps(float x1f, float y1f, float x2f, float y2f, double ratio, in
         && std::max(steps.minor, steps.lastMinor) + across < minorSize;
     assert(steps.major >= 0 && steps.major + steps.count <= majorSize);
     return steps;
+}
+
+bool lineStepsWithin(float x1f, float y1f, float x2f, float y2f, double ratio, int weight, int width, int height,
+                     LineSteps &steps)
+{
+    // Each end's band starts within 0 .. size - weight on both axes; a
+    // NaN or a value beyond 64 bits becomes the least integer, which fails
+    // as any negative one does, compared without sign.
+    const std::uint64_t right = std::uint64_t(width - weight);
+    const std::uint64_t bottom = std::uint64_t(height - weight);
+    const std::int64_t ix1 = nearestOf(toDevice(x1f, ratio, weight));
+    const std::int64_t iy1 = nearestOf(toDevice(y1f, ratio, weight));
+    const std::int64_t ix2 = nearestOf(toDevice(x2f, ratio, weight));
+    const std::int64_t iy2 = nearestOf(toDevice(y2f, ratio, weight));
+    if (width < weight || height < weight
+        || ((std::uint64_t(ix1) > right) | (std::uint64_t(ix2) > right) | (std::uint64_t(iy1) > bottom)
+            | (std::uint64_t(iy2) > bottom)))
+        return false;
+
+    // Both ends on the surface: every step is visible, from the end with
+    // the smaller major coordinate to the other, moved weight - 1 further.
+    // Each end is packed as major << 32 | minor, so that the axes swap by a
+    // rotation and the end with the smaller major coordinate is the smaller
+    // value (the coordinates are not negative, and equal major coordinates
+    // mean equal ends): the frame's lines go every way, and this way their
+    // directions take no branch but one comparison.
+    const bool xMajor = std::abs(ix2 - ix1) >= std::abs(iy2 - iy1);
+    const int turn = xMajor ? 0 : 32;
+    const std::uint64_t endA = std::rotl(std::uint64_t(ix1) << 32 | std::uint32_t(iy1), turn);
+    const std::uint64_t endB = std::rotl(std::uint64_t(ix2) << 32 | std::uint32_t(iy2), turn);
+    const std::uint64_t end1 = std::min(endA, endB);
+    const std::uint64_t end2 = std::max(endA, endB);
+    const int major1 = int(end1 >> 32), minor1 = int(std::uint32_t(end1));
+    const int major2 = int(end2 >> 32), minor2 = int(std::uint32_t(end2));
+    const int length = major2 + (weight - 1) - major1;
+    const int tie = int(minor2 > minor1);
+    steps.xMajor = xMajor;
+    steps.weight = weight;
+    steps.count = length + 1;
+    steps.major = major1;
+    steps.minor = minor1;
+    steps.sign = 1 - 2 * int(minor2 < minor1);
+    steps.remainder = length - tie;
+    steps.twoRise = 2 * std::int64_t(std::abs(minor2 - minor1));
+    // A single pixel keeps a length of one, as lineSteps gives it.
+    steps.twoLength = length > 0 ? 2 * std::int64_t(length) : 1;
+    steps.lastMinor = minor2;
+    steps.wholeAcross = true;
+    return true;
 }
 
 namespace {

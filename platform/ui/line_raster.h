@@ -2,16 +2,8 @@
 
 #include <QtGui/qrgb.h>
 
-#include <bit>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <limits>
-
-#if defined(__x86_64__)
-#include <emmintrin.h>
-#endif
 
 namespace dedurovaz {
 
@@ -84,10 +76,9 @@ LineSteps lineSteps(float x1, float y1, float x2, float y2, double ratio, int we
 // every pixel of it does: what lineSteps gives for it, found with no
 // clipping. False, leaving steps as they were, for any other line (a
 // NaN, an end off the surface or its band reaching past an edge); the
-// line is then lineSteps's to find. Most of a frame's lines take this way,
-// so it is inline (below).
-inline bool lineStepsWithin(float x1, float y1, float x2, float y2, double ratio, int weight, int width,
-                            int height, LineSteps &steps);
+// line is then lineSteps's to find. Most of a frame's lines take this way.
+bool lineStepsWithin(float x1, float y1, float x2, float y2, double ratio, int weight, int width, int height,
+                     LineSteps &steps);
 
 // The steps of a line that reach the rows top .. top + rows - 1 of a
 // surface width pixels wide, as steps on that band of rows alone (its row 0
@@ -117,81 +108,5 @@ void drawStepsPlainly(const LineSteps &steps, QRgb *bits, std::ptrdiff_t stride,
                       int height, QRgb pixel);
 void drawStepsPlainly(const LineSteps &steps, std::uint8_t *bits, std::ptrdiff_t stride, int width,
                       int height, std::uint8_t pixel);
-
-namespace lineDetail {
-
-// To the nearest whole number, a half to the even neighbour, as the
-// rounding of lineSteps; a NaN or a value beyond 64 bits gives the least
-// 64-bit integer. One instruction on x86-64.
-inline std::int64_t nearestOf(double value)
-{
-#if defined(__x86_64__)
-    return _mm_cvtsd_si64(_mm_set_sd(value));
-#else
-    if (!(std::abs(value) < 9.2e18))
-        return std::numeric_limits<std::int64_t>::min();
-    return std::int64_t(std::nearbyint(value));
-#endif
-}
-
-// The device coordinate of the first pixel of the band drawn for the
-// logical coordinate v.
-inline double toDevice(double v, double ratio, int weight)
-{
-    if (ratio == 1.0 && weight == 1)
-        return v;
-    return (v + 0.5) * ratio - 0.5 * weight;
-}
-
-} // namespace lineDetail
-
-inline bool lineStepsWithin(float x1f, float y1f, float x2f, float y2f, double ratio, int weight, int width,
-                            int height, LineSteps &steps)
-{
-    // Each end's band starts within 0 .. size - weight on both axes; a
-    // NaN or a value beyond 64 bits becomes the least integer, which fails
-    // as any negative one does, compared without sign.
-    const std::uint64_t right = std::uint64_t(width - weight);
-    const std::uint64_t bottom = std::uint64_t(height - weight);
-    const std::int64_t ix1 = lineDetail::nearestOf(lineDetail::toDevice(x1f, ratio, weight));
-    const std::int64_t iy1 = lineDetail::nearestOf(lineDetail::toDevice(y1f, ratio, weight));
-    const std::int64_t ix2 = lineDetail::nearestOf(lineDetail::toDevice(x2f, ratio, weight));
-    const std::int64_t iy2 = lineDetail::nearestOf(lineDetail::toDevice(y2f, ratio, weight));
-    if (width < weight || height < weight
-        || ((std::uint64_t(ix1) > right) | (std::uint64_t(ix2) > right) | (std::uint64_t(iy1) > bottom)
-            | (std::uint64_t(iy2) > bottom)))
-        return false;
-
-    // Both ends on the surface: every step is visible, from the end with
-    // the smaller major coordinate to the other, moved weight - 1 further.
-    // Each end is packed as major << 32 | minor, so that the axes swap by a
-    // rotation and the end with the smaller major coordinate is the smaller
-    // value (the coordinates are not negative, and equal major coordinates
-    // mean equal ends): the frame's lines go every way, and this way their
-    // directions take no branch but one comparison.
-    const bool xMajor = std::abs(ix2 - ix1) >= std::abs(iy2 - iy1);
-    const int turn = xMajor ? 0 : 32;
-    const std::uint64_t endA = std::rotl(std::uint64_t(ix1) << 32 | std::uint32_t(iy1), turn);
-    const std::uint64_t endB = std::rotl(std::uint64_t(ix2) << 32 | std::uint32_t(iy2), turn);
-    const std::uint64_t end1 = std::min(endA, endB);
-    const std::uint64_t end2 = std::max(endA, endB);
-    const int major1 = int(end1 >> 32), minor1 = int(std::uint32_t(end1));
-    const int major2 = int(end2 >> 32), minor2 = int(std::uint32_t(end2));
-    const int length = major2 + (weight - 1) - major1;
-    const int tie = int(minor2 > minor1);
-    steps.xMajor = xMajor;
-    steps.weight = weight;
-    steps.count = length + 1;
-    steps.major = major1;
-    steps.minor = minor1;
-    steps.sign = 1 - 2 * int(minor2 < minor1);
-    steps.remainder = length - tie;
-    steps.twoRise = 2 * std::int64_t(std::abs(minor2 - minor1));
-    // A single pixel keeps a length of one, as lineSteps gives it.
-    steps.twoLength = length > 0 ? 2 * std::int64_t(length) : 1;
-    steps.lastMinor = minor2;
-    steps.wholeAcross = true;
-    return true;
-}
 
 } // namespace dedurovaz
