@@ -284,6 +284,7 @@ void QImageCanvas::rebuild()
     const QImage &image = surface_.image();
     plane_.reset(image.width(), image.height(), pixelOf(surface_.backColor()));
     warm_.clear();
+    warmArea_ = 0;
     written_ = image.rect();
     rowWrites_.assign(std::size_t(image.height()) + 1, 0.0);
 }
@@ -295,7 +296,7 @@ void QImageCanvas::line(float x1, float y1, float x2, float y2, Colour colour)
     // Lines are kept only while the workers are more than one, so none is
     // waiting when one is drawn at once.
     if (workers_ <= 1) {
-        if (!warm_.empty())
+        if (warmArea_ != 0)
             warmUp();
         const LineSteps steps = stepsOf(x1, y1, x2, y2);
         if (steps.count == 0)
@@ -336,6 +337,7 @@ void QImageCanvas::warmUp()
                 __builtin_prefetch(row + std::min(x, rect.right()), 1, 3);
         }
     warm_.clear();
+    warmArea_ = 0;
 }
 
 std::uint8_t QImageCanvas::indexAfterSettling(Colour colour)
@@ -488,13 +490,14 @@ void QImageCanvas::show(const QRegion &device, QRgb *target, std::ptrdiff_t stri
     const QRegion inside = device.intersected(surface_.image().rect());
     const std::vector<QRect> rects(inside.begin(), inside.end());
     const QImage &image = surface_.image();
-    // The next frame draws where this one is shown, as a rule.
-    std::int64_t area = 0;
+    // The next frame draws where this one is shown, as a rule (a repaint
+    // may show a frame in several parts).
     for (const QRect &rect : rects)
-        area += std::int64_t(rect.width()) * rect.height();
-    warm_.clear();
-    if (area <= kWarmBytes)
-        warm_ = rects;
+        warmArea_ += std::int64_t(rect.width()) * rect.height();
+    if (warmArea_ <= kWarmBytes)
+        warm_.insert(warm_.end(), rects.begin(), rects.end());
+    else
+        warm_.clear();
     drawPending([&](int top, int rows) {
         const QRect band(0, top, plane_.width(), rows);
         for (const QRect &rect : rects) {

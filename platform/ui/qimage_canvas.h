@@ -160,10 +160,11 @@ private:
     std::vector<double> rowWrites_;
     BandWorkers bandWorkers_;
     // The device rectangles the last frame was shown over, when they are
-    // few pixels enough, until the first line after it: a frame drawn on
-    // one thread after the window system's turn finds its part of the
-    // plane gone from the cache.
+    // few pixels enough, until the first line after it, and their area: a
+    // frame drawn on one thread after the window system's turn finds its
+    // part of the plane gone from the cache.
     std::vector<QRect> warm_;
+    std::int64_t warmArea_ = 0;
 };
 
 } // namespace dedurovaz
