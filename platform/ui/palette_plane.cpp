@@ -21,6 +21,15 @@ constexpr int kSettleBlock = 32;
 // The rows ahead of the one composed whose indices are fetched.
 constexpr int kRowsAhead = 6;
 
+// Asks for count >= 1 bytes from first to come into the cache: one fetch
+// for each cache line they lie on. Always inlined: GCC takes a function
+// that only prefetches for one without effects, and drops its calls.
+[[gnu::always_inline]] inline void fetchBytes(const std::uint8_t *first, int count)
+{
+    for (int x = 0; x < count + 63; x += 64)
+        __builtin_prefetch(first + std::min(x, count - 1));
+}
+
 // The most colours the vector loops look up.
 constexpr int kVectorColours = 32;
 
@@ -259,6 +268,13 @@ QRect PalettePlane::settle(const QRect &device, QImage &image)
     return area;
 }
 
+void PalettePlane::fetch(const QRect &device) const
+{
+    const QRect area = device.intersected(QRect(0, 0, width_, height_));
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        fetchBytes(plane_.data() + std::ptrdiff_t(y) * width_ + area.left(), area.width());
+}
+
 void PalettePlane::compose(const QRect &device, const QImage &image, const QRect &written, QRgb *out,
                            std::ptrdiff_t outStride, Lookup lookup) const
 {
@@ -291,9 +307,7 @@ void PalettePlane::compose(const QRect &device, const QImage &image, const QRect
         // picture written out pushes them from the cache, and the row would
         // otherwise wait on each of them.
         if (y + kRowsAhead <= planeArea.bottom()) {
-            const std::uint8_t *ahead = indices + kRowsAhead * std::ptrdiff_t(width_);
-            for (int x = 0; x < count + 63; x += 64)
-                __builtin_prefetch(ahead + std::min(x, count - 1));
+            fetchBytes(indices + kRowsAhead * std::ptrdiff_t(width_), count);
         }
         // Outside the written area the image holds the background,
         // palette_[0].

@@ -62,6 +62,9 @@ public:
         right_ = std::max(right_, device.right());
         bottom_ = std::max(bottom_, device.bottom());
     }
+    // Asks for the plane's bytes within the device rectangle to come into
+    // the cache, ahead of lines that set them.
+    void fetch(const QRect &device) const;
     // Where set indices may lie.
     QRect unsettled() const { return left_ <= right_ ? QRect(QPoint(left_, top_), QPoint(right_, bottom_)) : QRect(); }
 

@@ -329,13 +329,8 @@ void QImageCanvas::warmUp()
 {
     // All at once, the fetches wait together, where the lines' stores
     // would wait for them one by one.
-    const int width = plane_.width();
     for (const QRect &rect : warm_)
-        for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            const std::uint8_t *row = plane_.bits() + std::ptrdiff_t(y) * width;
-            for (int x = rect.left(); x < rect.right() + 64; x += 64)
-                __builtin_prefetch(row + std::min(x, rect.right()), 1, 3);
-        }
+        plane_.fetch(rect);
     warm_.clear();
     warmArea_ = 0;
 }
