@@ -28,6 +28,18 @@ child_windows() {
   done
 }
 
+# True when one of the program's unnamed child windows is "WIDTHxHEIGHT
+# state".
+has_child_window() {
+  child_windows
+  echo "$frames" | grep -q "^$1$"
+}
+
+# True while the start button is not on the screen.
+panel_gone() {
+  ! panel_shown
+}
+
 shot() {
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -74,15 +86,35 @@ device_box() {
   echo "$((left * scale)),$((top * scale)) $(((left + width) * scale - 1)),$(((top + height) * scale - 1))"
 }
 
+# The seconds from now until the given second of the run, or 0 when it
+# has passed (a slow machine may take longer over the steps before it).
+until_second() {
+  awk -v ns=$(($(date +%s%N) - started)) -v at="$1" 'BEGIN { t = at - ns / 1e9; print (t > 0 ? t : 0) }'
+}
+
+# True once a screenshot shows the stop button where the run's first
+# screenshot had figures.
+stop_button_shown() {
+  shot "$name-stop"
+  [ "$(compare -metric AE "$work/$name-stop.png" "$work/$name-run-part.png" null: 2>&1)" -gt 2000 ]
+}
+
 # The red of the start button, the last control the panel shows.
 panel_shown() {
   [ "$(window_colour 255,128,128)" -gt 1000 ]
 }
 
-# Masks the given rectangle (WIDTHxHEIGHT+X+Y) of a screenshot, into a new
+# Masks the given rectangle ("left,top right,bottom") of a screenshot, into a new
 # one.
 masked() {
   convert "$work/$1.png" -fill black -draw "rectangle $3" "$work/$2.png"
+}
+
+# A screenshot with the stop button's box masked, as NAME-around. On a slow
+# machine the steps of the first half may run past its end, when the
+# button comes.
+around_button() {
+  masked "$1" "$1-around" "$(device_box cmdBored)"
 }
 
 # One run at a scale (QT_SCALE_FACTOR) on a server started with the given
@@ -112,16 +144,20 @@ run_on() {
 
   # The frames come, and the figures stand still: even a slow dilating
   # would show within a second.
+  wait_for 50 panel_gone || fail "the run did not start"
+  if [ "$kind" = direct ]; then
+    wait_for 50 has_child_window "${WIDTH}x$HEIGHT IsViewable" ||
+      fail "no child window shows the frames at ${WIDTH}x$HEIGHT: $frames"
+  fi
   sleep 0.5
   steady_shot "$name-run"
+  around_button "$name-run"
   sleep 1
   shot "$name-again"
-  same_pixels "$name-run" "$name-again" "the figures do not stand still"
-  child_windows
-  if [ "$kind" = direct ]; then
-    echo "$frames" | grep -q "^${WIDTH}x$HEIGHT IsViewable$" ||
-      fail "no child window shows the frames at ${WIDTH}x$HEIGHT: $frames"
-  else
+  around_button "$name-again"
+  same_pixels "$name-run-around" "$name-again-around" "the figures do not stand still"
+  if [ "$kind" != direct ]; then
+    child_windows
     [ -z "$frames" ] || fail "a child window shows the frames without MIT-SHM: $frames"
   fi
 
@@ -134,45 +170,48 @@ run_on() {
   wait "$expose_pid" 2>/dev/null
   sleep 0.5
   steady_shot "$name-uncovered"
-  same_pixels "$name-run" "$name-uncovered" "what xlogo covered did not come back"
+  around_button "$name-uncovered"
+  same_pixels "$name-run-around" "$name-uncovered-around" "what xlogo covered did not come back"
 
   xdotool windowsize "$window" $((900 * scale)) $((600 * scale))
   sleep 0.8
-  child_windows
   if [ "$kind" = direct ]; then
-    echo "$frames" | grep -q "^$small IsViewable$" || fail "the child window did not follow the resize: $frames"
+    wait_for 30 has_child_window "$small IsViewable" || fail "the child window did not follow the resize: $frames"
   fi
   steady_shot "$name-resized"
+  around_button "$name-resized"
   convert "$work/$name-run.png" -crop "$small+0+0" +repage "$work/$name-run-part.png"
-  same_pixels "$name-run-part" "$name-resized" "the resized surface shows other pixels"
+  around_button "$name-run-part"
+  same_pixels "$name-run-part-around" "$name-resized-around" "the resized surface shows other pixels"
 
   # The second half: the stop button at the top left over the surface, and
   # the figures as they were around it.
-  sleep "$(awk -v ns=$(($(date +%s%N) - started)) 'BEGIN { print 11.5 - ns / 1e9 }')"
+  sleep "$(until_second 11.5)"
+  wait_for 20 stop_button_shown || fail "the stop button does not show over the frames"
   steady_shot "$name-stop"
   child_windows
   if [ "$kind" = direct ]; then
     echo "$frames" | grep -q "^$small IsViewable$" || fail "the stop button took the child window away: $frames"
   fi
-  masked "$name-stop" "$name-stop-around" "$(device_box cmdBored)"
-  masked "$name-resized" "$name-resized-around" "$(device_box cmdBored)"
+  around_button "$name-stop"
   same_pixels "$name-resized-around" "$name-stop-around" "the figures around the stop button"
-  local button
-  button=$(compare -metric AE "$work/$name-stop.png" "$work/$name-resized.png" null: 2>&1)
-  [ "${button:-0}" -gt 2000 ] || fail "the stop button does not show over the frames: $button pixels"
 
   # The run's end: the frames' window goes, and the window shows the last
-  # frame under the start and quit buttons.
-  sleep "$(awk -v ns=$(($(date +%s%N) - started)) 'BEGIN { print 21.5 - ns / 1e9 }')"
+  # frame under the start and quit buttons (and where the stop button was,
+  # which the resized screenshot may hold).
+  sleep "$(until_second 21.5)"
+  wait_for 50 panel_shown || fail "the start button did not come back after the run"
   child_windows
   if [ "$kind" = direct ]; then
     echo "$frames" | grep -q "^$small IsUnMapped$" || fail "the child window stays after the run: $frames"
   fi
   steady_shot "$name-end"
-  masked "$name-end" "$name-end-around" "$(device_box cmdStart)"
-  masked "$name-end-around" "$name-end-around" "$(device_box cmdBye)"
-  masked "$name-resized" "$name-resized-around" "$(device_box cmdStart)"
-  masked "$name-resized-around" "$name-resized-around" "$(device_box cmdBye)"
+  around_button "$name-end"
+  local picture
+  for picture in "$name-end-around" "$name-resized-around"; do
+    masked "$picture" "$picture" "$(device_box cmdStart)"
+    masked "$picture" "$picture" "$(device_box cmdBye)"
+  done
   same_pixels "$name-resized-around" "$name-end-around" "the last frame around the buttons"
   kill "$program_pid" "$xvfb_pid"
   wait "$program_pid" "$xvfb_pid" 2>/dev/null
