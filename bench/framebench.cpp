@@ -1,7 +1,8 @@
 // framebench: the headless frame runner. It makes a figure set as a run of
 // the program would, at random or from a figure file, and runs the real
-// frame loop on the real in-memory canvas without a window and without any
-// pacing, then prints how many frames per second that gave. With --trace it
+// frame loop on the real in-memory canvas without a window, as fast as it
+// goes or (--paced) 60 frames a second, then prints how many frames per
+// second that gave and the processor time they took. With --trace it
 // prints the figure set after set-up and after every frame, so the engine
 // can be compared frame by frame with another implementation.
 
@@ -16,7 +17,10 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
+
+#include <time.h>
 
 #include <QImage>
 #include <QSize>
@@ -41,7 +45,9 @@ constexpr int kExitUsage = 2;
 constexpr const char *kUsage = R"(Usage: framebench [options]
 
 Runs the figure engine on an in-memory surface as fast as it goes and prints
-the frames per second at the end, as "frames=N seconds=S fps=F".
+the frames per second at the end, as "frames=N seconds=S fps=F", and then
+the processor time of the process for each frame, on standard error, as
+"cpu_per_frame_us=U".
 
 Options (a value may follow as the next argument or after "="):
   --size WxH          surface size in pixels, 1..8192 each (default 1920x1080)
@@ -78,6 +84,10 @@ Options (a value may follow as the next argument or after "="):
   --plain             draw on the plain canvas, one pixel at a time and each
                       tested against the surface: what the benchmarks
                       compare the canvas with
+  --paced             draw a frame every sixtieth of a second, sleeping
+                      between them, as the program's frames come on a
+                      60 Hz screen: the processor time a frame then takes
+                      includes what the sleep costs it
   --help              show this text
 
 Exit status: 0 after a run, 2 for a bad option or a figure file without a
@@ -99,6 +109,7 @@ struct Options {
     std::optional<std::string> png;
     std::optional<int> workers;
     bool plain = false;
+    bool paced = false;
 };
 
 // A bad command line: the message for standard error.
@@ -193,6 +204,9 @@ std::optional<Options> parseOptions(int argc, char **argv)
         } else if (argument == "--plain") {
             noValue();
             options.plain = true;
+        } else if (argument == "--paced") {
+            noValue();
+            options.paced = true;
         } else {
             throw UsageError{"unknown option \"" + std::string(argument) + "\" (see --help)"};
         }
@@ -316,21 +330,35 @@ void traceSetup(const FigureSet &f, TraceOut &out)
     }
 }
 
-// The frame runner's host: no events, no stop button, no pacing; each frame
-// is drawn whole (shown nowhere), and the figure set traced when asked to.
+// The processor time of the whole process so far.
+std::chrono::nanoseconds processTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// The frame runner's host: no events, no stop button; each frame is drawn
+// whole (shown nowhere), paced when asked to, and the figure set traced
+// when asked to.
 class HeadlessHost final : public RunHost {
 public:
-    HeadlessHost(TraceOut *trace, QImageCanvas *canvas) : trace_(trace), canvas_(canvas) {}
+    HeadlessHost(TraceOut *trace, QImageCanvas *canvas, bool paced) : trace_(trace), canvas_(canvas), paced_(paced)
+    {
+    }
 
     void setUpDone(const FigureSet &f) override
     {
         if (trace_)
             traceSetup(f, *trace_);
         framesStart_ = std::chrono::steady_clock::now();
+        framesProcessTime_ = processTime();
     }
 
-    // When the frames began: the set-up is not timed.
+    // When the frames began, and the processor time by then: the set-up is
+    // not timed.
     std::chrono::steady_clock::time_point framesStart() const { return framesStart_; }
+    std::chrono::nanoseconds framesProcessTime() const { return framesProcessTime_; }
     void processEvents() override {}
     bool stopRequested() const override { return false; }
     void clearStopRequest() override {}
@@ -341,6 +369,8 @@ public:
         ++frame_;
         if (canvas_)
             canvas_->drawLines();
+        if (paced_)
+            std::this_thread::sleep_until(framesStart_ + frame_ * kFrameSlot);
         if (!trace_)
             return;
         TraceOut &out = *trace_;
@@ -358,9 +388,13 @@ public:
     }
 
 private:
+    static constexpr std::chrono::nanoseconds kFrameSlot{1'000'000'000 / 60};
+
     TraceOut *trace_;
     QImageCanvas *canvas_;
+    bool paced_;
     std::chrono::steady_clock::time_point framesStart_;
+    std::chrono::nanoseconds framesProcessTime_{};
     long long frame_ = 0;
 };
 
@@ -393,7 +427,7 @@ int run(const Options &options)
     std::optional<TraceOut> trace;
     if (options.trace)
         trace.emplace();
-    HeadlessHost host(trace ? &*trace : nullptr, fast ? &*fast : nullptr);
+    HeadlessHost host(trace ? &*trace : nullptr, fast ? &*fast : nullptr, options.paced);
     SystemClock clock;
     SystemSteadyClock steadyClock;
     SeededRandom random;
@@ -413,6 +447,7 @@ int run(const Options &options)
         frames = animate(request, services, host).frames;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - host.framesStart()).count();
+    const double processSeconds = std::chrono::duration<double>(processTime() - host.framesProcessTime()).count();
     if (trace)
         trace->flush();
     std::fflush(stdout);
@@ -421,6 +456,7 @@ int run(const Options &options)
     std::fprintf(summary, "frames=%ld seconds=%.3f fps=%.1f\n", frames, seconds,
                  seconds > 0 ? frames / seconds : 0.0);
 
+    std::fprintf(stderr, "cpu_per_frame_us=%.1f\n", frames > 0 ? processSeconds * 1e6 / frames : 0.0);
     if (fast)
         std::fprintf(stderr, "workers=%d\n", fast->workers());
     const QImage &picture = fast ? fast->image() : plain->image();

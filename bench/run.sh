@@ -7,9 +7,11 @@
 #   workers it chooses (their number shown) and on the plain canvas, with
 #   the ratio of the two, and W3 once more on as many workers as the program
 #   may use (up to 8 of the CPUs it may run on): unpaced, the frames a
-#   second of wall time that the threads give;
-# - with a measuring harness and Xvfb: the real program paced, W1 and W3 at
-#   scale 1 on 1920x1080 and at scale 2 on 3840x2160, and W3 at scale 2 with
+#   second of wall time that the threads give; and the processor time of a
+#   W1 frame, unpaced and paced 60 a second as the program's frames come;
+# - with a measuring harness and Xvfb: the real program paced, W0 (one small
+#   figure: what presenting a frame costs), W1 and W3 at scale 1 on
+#   1920x1080, W1 and W3 at scale 2 on 3840x2160, and W3 at scale 2 with
 #   the program and the X server on 4 and on 2 CPUs (taskset -c 0-3, 0-1)
 #   (frames that reach the screen, CPU of the program and of the X server),
 #   and its start-up to the first full frame against a minimal Qt window.
@@ -71,7 +73,12 @@ echo "framebench ..." >&2
 # process may run on.
 most_workers=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 declare -A fps workers
+w1_cpu= w1_paced_cpu=
 for ((n = 0; n < runs; ++n)); do
+  # A W1 frame's processor time when the frames follow a sleep each, as
+  # they do in the program, against the unpaced run below.
+  out=$("$build/bench/framebench" --manual "$work/w1.txt" --frames $([ -n "$quick" ] && echo 60 || echo 300) --seed 1 --paced 2>&1)
+  w1_paced_cpu+=" $(sed -n 's/^cpu_per_frame_us=//p' <<<"$out")"
   for load in w1 w3 w3-most; do
     frames=$([ $load = w1 ] && echo 3000 || echo 300)
     [ -n "$quick" ] && frames=$((frames / 5))
@@ -86,6 +93,7 @@ for ((n = 0; n < runs; ++n)); do
       out=$("$build/bench/framebench" --manual "$work/${load%-most}.txt" --frames $frames --seed 1 "${options[@]}" 2>&1)
       fps[$load.$canvas]="${fps[$load.$canvas]:-} $(sed -n 's/.*fps=//p' <<<"$out")"
       [ $canvas = fast ] && workers[$load]=$(sed -n 's/^workers=//p' <<<"$out")
+      [ $load.$canvas = w1.fast ] && w1_cpu+=" $(sed -n 's/^cpu_per_frame_us=//p' <<<"$out")"
     done
   done
 done
@@ -101,6 +109,10 @@ most=$(median ${fps[w3-most.fast]})
 row "unpaced: framebench W3, workers: ${workers[w3-most]} (the most)" "$most" "frames a second"
 row "unpaced: framebench W3 on ${workers[w3-most]} workers against the plain canvas" \
   "$(ratio "$most" "$(median ${fps[w3.plain]})")" "times as many frames"
+row "unpaced: framebench W1, processor time a frame" "$(median $w1_cpu)" "us"
+row "paced without a window: framebench W1 at 60 a second, processor time a frame" "$(median $w1_paced_cpu)" "us"
+row "paced without a window: framebench W1, against unpaced" "$(ratio "$(median $w1_paced_cpu)" "$(median $w1_cpu)")" \
+  "times the processor time"
 
 paced_note=
 if [ -z "$harness" ]; then
@@ -113,7 +125,7 @@ else
   seconds=$([ -n "$quick" ] && echo 4 || echo 10)
   app=$build/app/dedurovaz
   # scale, load, the CPUs of the program and the X server (all: any).
-  for paced in "1 w1 all" "1 w3 all" "2 w1 all" "2 w3 all" "2 w3 0-3" "2 w3 0-1"; do
+  for paced in "1 w0 all" "1 w1 all" "1 w3 all" "2 w1 all" "2 w3 all" "2 w3 0-3" "2 w3 0-1"; do
     read -r scale load cpus <<<"$paced"
     screen=$([ $scale = 1 ] && echo 1920x1080 || echo 3840x2160)
     what="${load^^} at scale $scale"

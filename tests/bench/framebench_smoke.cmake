@@ -62,7 +62,16 @@ if(NOT setups EQUAL 2
 endif()
 file(REMOVE "${figure_file}")
 
-foreach(bad "--figures;31" "--size;10" "--rotate;maybe" "--frames;0" "--seconds;abc" "--nonsense")
+# Paced, the frames come 60 a second, so three take at least 50 ms; every
+# run ends with the processor time a frame took.
+execute_process(COMMAND ${FRAMEBENCH} --frames 3 --paced --seed 1 --figures 2 --size 320x200
+                OUTPUT_VARIABLE paced ERROR_VARIABLE paced_errors RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT paced MATCHES "^frames=3 seconds=(0\\.0[5-9]|0\\.[1-9]|[1-9])[0-9.]* fps="
+   OR NOT paced_errors MATCHES "cpu_per_frame_us=[0-9]+\\.[0-9]\n")
+  message(FATAL_ERROR "a paced run of 3 frames gave ${rc}:\n${paced}${paced_errors}")
+endif()
+
+foreach(bad "--figures;31" "--size;10" "--rotate;maybe" "--frames;0" "--seconds;abc" "--paced=yes" "--nonsense")
   run_bench(ignored rc ${bad})
   if(NOT rc EQUAL 2)
     message(FATAL_ERROR "framebench ${bad} gave exit status ${rc}, not 2")
@@ -70,7 +79,7 @@ foreach(bad "--figures;31" "--size;10" "--rotate;maybe" "--frames;0" "--seconds;
 endforeach()
 
 run_bench(help rc --help)
-foreach(option --size --seed --figures --rotate --move --dilate --frames --seconds --manual --trace --help)
+foreach(option --size --seed --figures --rotate --move --dilate --frames --seconds --manual --trace --paced --help)
   string(FIND "${help}" "${option}" at)
   if(NOT rc EQUAL 0 OR at EQUAL -1)
     message(FATAL_ERROR "--help does not document ${option}")
