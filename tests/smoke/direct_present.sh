@@ -60,13 +60,16 @@ steady_shot() {
   done
 }
 
-# Now and then, on a busy machine, one figure of a run without rotation
-# still turns a little, on either path: up to one figure's box of pixels
-# may differ. A part of the window not put back differs by far more.
+# A figure of a run without rotation may still take two poses by turns, a
+# fraction of a degree apart (its angle loses a fraction as it passes 360),
+# on either path: up to one figure's box of pixels may differ between two
+# screenshots, in device pixels, so the scale squared times as many as at
+# scale 1. A part of the window not put back differs by far more.
 same_pixels() {
   local differ
   differ=$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)
-  [[ "$differ" =~ ^[0-9]+$ ]] && [ "$differ" -le 5000 ] || fail "$3: $differ pixels differ between $1 and $2"
+  [[ "$differ" =~ ^[0-9]+$ ]] && [ "$differ" -le $((5000 * scale * scale)) ] ||
+    fail "$3: $differ pixels differ between $1 and $2"
   [ "$differ" = 0 ] || echo "$1 and $2: $differ pixels differ"
 }
 
