@@ -55,32 +55,41 @@ chmod 755 "$work" "$work/dedurovaz"
 
 start_xvfb
 
-run_as_user() { env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" "${as_user[@]}" "$@"; }
+# The daemon and its commands run as the test's user, in a bare environment.
+user_command=(env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" "${as_user[@]}")
+run_as_user() { "${user_command[@]}" "$@"; }
 daemon_fail() {
   fail "$*; the daemon's log ends: $(tail -n 30 "$daemon_log")"
 }
 
-daemon_log=$work/helper-${#helper_pids[@]}.log
-start_helper run_as_user xscreensaver -no-splash -verbose
-for _ in $(seq 50); do
-  run_as_user xscreensaver-command -version >/dev/null 2>&1 && break
-  sleep 0.1
-done
-run_as_user xscreensaver-command -version >/dev/null 2>&1 || daemon_fail "the daemon did not come up"
-
-our_pid() { pgrep -f "^$work/dedurovaz --root" | head -n1; }
 # Whether a process still runs: one that has ended but whose parent (the
 # daemon's, gone with it) has not been reaped yet is a zombie, not running.
 running() { local state; state=$(ps -o stat= -p "$1" 2>/dev/null) && [ "${state:0:1}" != Z ]; }
+
+daemon_log=$work/helper-${#helper_pids[@]}.log
+# Started without a shell between, so that the helper's pid is the daemon's.
+start_helper "${user_command[@]}" xscreensaver -no-splash -verbose
+daemon_pid=${helper_pids[-1]}
+# The daemon answers once it has its window on the display. On a machine
+# busy with other tests that has taken more than five seconds, so it gets
+# twenty, and a daemon that has ended is not waited for.
+answers() { run_as_user xscreensaver-command -version >"$work/command.log" 2>&1; }
+answers_or_ended() { answers || ! running "$daemon_pid"; }
+wait_for 200 answers_or_ended
+if ! answers; then
+  if ! running "$daemon_pid"; then
+    wait "$daemon_pid"
+    daemon_fail "the daemon ended, with status $?, before it answered"
+  fi
+  daemon_fail "the daemon did not answer in 20 s (xscreensaver-command said: $(cat "$work/command.log"))"
+fi
+
+our_pid() { pgrep -f "^$work/dedurovaz --root" | head -n1; }
 [ -z "$(our_pid)" ] || fail "the program runs before the saver is activated"
 
 run_as_user xscreensaver-command -activate >/dev/null || daemon_fail "xscreensaver-command -activate failed"
-for _ in $(seq 50); do
-  pid=$(our_pid)
-  [ -n "$pid" ] && break
-  sleep 0.1
-done
-[ -n "$pid" ] || daemon_fail "activating the saver did not start the program"
+started() { pid=$(our_pid) && [ -n "$pid" ]; }
+wait_for 100 started || daemon_fail "activating the saver did not start the program in 10 s"
 echo "activated: the daemon runs the program as pid $pid"
 
 # The figures on the screen, and moving.
