@@ -68,6 +68,7 @@ running() { local state; state=$(ps -o stat= -p "$1" 2>/dev/null) && [ "${state:
 
 daemon_log=$work/helper-${#helper_pids[@]}.log
 # Started without a shell between, so that the helper's pid is the daemon's.
+daemon_start=$(date +%s%N)
 start_helper "${user_command[@]}" xscreensaver -no-splash -verbose
 daemon_pid=${helper_pids[-1]}
 # The daemon answers once it has its window on the display. On a machine
@@ -83,6 +84,7 @@ if ! answers; then
   fi
   daemon_fail "the daemon did not answer in 20 s (xscreensaver-command said: $(cat "$work/command.log"))"
 fi
+echo "the daemon answered after $((($(date +%s%N) - daemon_start) / 1000000)) ms"
 
 our_pid() { pgrep -f "^$work/dedurovaz --root" | head -n1; }
 [ -z "$(our_pid)" ] || fail "the program runs before the saver is activated"
