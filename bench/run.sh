@@ -153,7 +153,7 @@ else
   gcc -O2 -o "$work/startup" "$harness/startup.c" -lX11 -lXdamage -lXfixes
   cmake -S "$harness/minimal" -B "$work/minimal" >/dev/null
   cmake --build "$work/minimal" >/dev/null
-  Xvfb :98 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb :98 -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 50); do DISPLAY=:98 xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   declare -A full rss

@@ -11,7 +11,11 @@
 #                       arguments given besides (-extension MIT-SHM), and
 #                       exports DISPLAY and QT_QPA_PLATFORM for the program;
 #                       fails, with Xvfb's log, when the server does not
-#                       come up.
+#                       come up. The server never resets: by default it
+#                       does so each time its last client leaves, and a
+#                       client connecting just then is turned away (under
+#                       load, 20 of 1,500 connections while another client
+#                       came and went).
 #   start_helper CMD... starts a helper (a window manager, a bus, a file
 #                       system) in the background, its output in helper_log
 #                       ($work/helper-N.log); it is ended at exit.
@@ -95,7 +99,7 @@ start_xvfb() {
   # Xvfb writes the display it took to the file descriptor given with
   # -displayfd.
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp "$@" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset "$@" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   wait_for 100 test -s "$work/display" || true
   exec 3>&-

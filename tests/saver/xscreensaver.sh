@@ -71,9 +71,9 @@ daemon_log=$work/helper-${#helper_pids[@]}.log
 daemon_start=$(date +%s%N)
 start_helper "${user_command[@]}" xscreensaver -no-splash -verbose
 daemon_pid=${helper_pids[-1]}
-# The daemon answers once it has its window on the display. On a machine
-# busy with other tests that has taken more than five seconds, so it gets
-# twenty, and a daemon that has ended is not waited for.
+# The daemon answers once it has its window on the display, in a fraction
+# of a second; a busy machine gets twenty, and a daemon that has ended (it
+# says nothing when it cannot open the display) is not waited for.
 answers() { run_as_user xscreensaver-command -version >"$work/command.log" 2>&1; }
 answers_or_ended() { answers || ! running "$daemon_pid"; }
 wait_for 200 answers_or_ended
