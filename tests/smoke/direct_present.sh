@@ -192,9 +192,8 @@ run_on() {
   sleep "$(until_second 11.5)"
   wait_for 20 stop_button_shown || fail "the stop button does not show over the frames"
   steady_shot "$name-stop"
-  child_windows
   if [ "$kind" = direct ]; then
-    echo "$frames" | grep -q "^$small IsViewable$" || fail "the stop button took the child window away: $frames"
+    has_child_window "$small IsViewable" || fail "the stop button took the child window away: $frames"
   fi
   around_button "$name-stop"
   same_pixels "$name-resized-around" "$name-stop-around" "the figures around the stop button"
@@ -204,9 +203,8 @@ run_on() {
   # which the resized screenshot may hold).
   sleep "$(until_second 21.5)"
   wait_for 50 panel_shown || fail "the start button did not come back after the run"
-  child_windows
   if [ "$kind" = direct ]; then
-    echo "$frames" | grep -q "^$small IsUnMapped$" || fail "the child window stays after the run: $frames"
+    has_child_window "$small IsUnMapped" || fail "the child window stays after the run: $frames"
   fi
   steady_shot "$name-end"
   around_button "$name-end"
