@@ -2,5 +2,5 @@
 # Installs what is missing, builds, and starts Dedurovaz.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh
+scripts/setup.sh run
 exec build/app/dedurovaz "$@"

@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")"
 cmake_options=()
 if [ -n "${CI:-}" ]; then cmake_options+=(-DDEDUROVAZ_WERROR=ON); fi
-scripts/setup.sh "${cmake_options[@]}"
-ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure --timeout 300 -j "$(nproc)" "$@"
+scripts/setup.sh test "${cmake_options[@]}"
+ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure --no-tests=error --timeout 300 -j "$(nproc)" "$@"

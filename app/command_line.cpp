@@ -11,7 +11,7 @@
 #include <QIcon>
 #include <QRegularExpression>
 
-#include "app/runtime_directory.h"
+#include "platform/runtime/runtime_directory.h"
 #include "platform/runtime/reading_process.h"
 
 #include "engine/entry_rules.h"

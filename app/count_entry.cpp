@@ -13,8 +13,8 @@
 #include "engine/entry_rules.h"
 #include "platform/runtime/numeric.h"
 #include "platform/runtime/runtime_error.h"
-#include "platform/ui/message_service.h"
-#include "platform/ui/number_text.h"
+#include "platform/widgets/message_service.h"
+#include "platform/widgets/number_text.h"
 
 namespace dedurovaz {
 

@@ -11,9 +11,9 @@
 
 #include "app/layout.h"
 #include "files/figure_file.h"
-#include "platform/ui/background_replies.h"
-#include "platform/ui/message_service.h"
-#include "platform/ui/number_text.h"
+#include "platform/widgets/background_replies.h"
+#include "platform/widgets/message_service.h"
+#include "platform/widgets/number_text.h"
 
 namespace dedurovaz {
 

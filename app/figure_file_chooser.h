@@ -10,7 +10,7 @@
 
 #include "platform/runtime/background_work.h"
 #include "platform/runtime/figure_row.h"
-#include "platform/ui/file_lists.h"
+#include "platform/widgets/file_lists.h"
 
 class QLineEdit;
 class QWidget;

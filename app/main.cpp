@@ -6,15 +6,15 @@
 
 #include "app/command_line.h"
 #include "app/main_window.h"
-#include "app/runtime_directory.h"
+#include "platform/runtime/runtime_directory.h"
 #include "app/show_start.h"
 #include "files/figure_file.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/directory_entries.h"
 #include "platform/runtime/reading_process.h"
 #include "platform/runtime/termination_signals.h"
-#include "platform/ui/message_service.h"
-#include "platform/ui/signal_closer.h"
+#include "platform/widgets/message_service.h"
+#include "platform/widgets/signal_closer.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "engine/entry_rules.h"
 #include "engine/run.h"
 #include "platform/runtime/random_source.h"
-#include "platform/ui/hidden_controls.h"
-#include "platform/ui/message_service.h"
-#include "platform/ui/surface_image.h"
+#include "platform/widgets/hidden_controls.h"
+#include "platform/widgets/message_service.h"
+#include "platform/draw/surface_image.h"
 
 namespace dedurovaz {
 

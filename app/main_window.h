@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "platform/runtime/clock.h"
-#include "platform/ui/surface_widget.h"
+#include "platform/screen/surface_widget.h"
 
 namespace dedurovaz {
 

@@ -13,7 +13,7 @@
 #include "app/layout.h"
 #include "app/panel_fonts.h"
 #include "engine/entry_rules.h"
-#include "platform/ui/number_text.h"
+#include "platform/widgets/number_text.h"
 
 namespace dedurovaz {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/runtime/figure_row.h"
-#include "platform/ui/caption_button.h"
-#include "platform/ui/control_array.h"
+#include "platform/widgets/caption_button.h"
+#include "platform/widgets/control_array.h"
 
 class QLabel;
 class QLineEdit;

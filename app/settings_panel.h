@@ -5,7 +5,7 @@
 
 #include "app/count_entry.h"
 #include "engine/figure_set.h"
-#include "platform/ui/caption_button.h"
+#include "platform/widgets/caption_button.h"
 
 class QGroupBox;
 class QRadioButton;

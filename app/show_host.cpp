@@ -5,7 +5,7 @@
 
 #include "app/window_run_host.h"
 #include "platform/runtime/canvas.h"
-#include "platform/ui/show_surface.h"
+#include "platform/screen/show_surface.h"
 
 namespace dedurovaz {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame_pacer.h"
+#include "platform/runtime/frame_pacer.h"
 #include "engine/show.h"
 
 namespace dedurovaz {

@@ -9,9 +9,9 @@
 #include "engine/run.h"
 #include "engine/run_host.h"
 #include "platform/runtime/random_source.h"
-#include "platform/ui/foreign_window.h"
-#include "platform/ui/full_screen_surface.h"
-#include "platform/ui/signal_closer.h"
+#include "platform/screen/x11/foreign_window.h"
+#include "platform/screen/full_screen_surface.h"
+#include "platform/widgets/signal_closer.h"
 
 namespace dedurovaz {
 

@@ -10,9 +10,9 @@
 
 #include "app/manual_table.h"
 #include "engine/figure_set.h"
-#include "platform/ui/box_region.h"
-#include "platform/ui/number_text.h"
-#include "platform/ui/surface_widget.h"
+#include "platform/draw/box_region.h"
+#include "platform/widgets/number_text.h"
+#include "platform/screen/surface_widget.h"
 
 namespace dedurovaz {
 

@@ -3,9 +3,9 @@
 #include <QRegion>
 #include <QString>
 
-#include "app/frame_pacer.h"
+#include "platform/runtime/frame_pacer.h"
 #include "engine/run_host.h"
-#include "platform/ui/input_hold.h"
+#include "platform/widgets/input_hold.h"
 
 class QPushButton;
 

@@ -19,8 +19,8 @@
 #include "engine/motion.h"
 #include "platform/runtime/canvas.h"
 #include "platform/runtime/random_source.h"
-#include "platform/ui/plain_canvas.h"
-#include "platform/ui/qimage_canvas.h"
+#include "platform/draw/plain_canvas.h"
+#include "platform/draw/qimage_canvas.h"
 
 #include <QImage>
 #include <QLineF>

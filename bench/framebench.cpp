@@ -34,8 +34,8 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/numeric.h"
 #include "platform/runtime/random_source.h"
-#include "platform/ui/plain_canvas.h"
-#include "platform/ui/qimage_canvas.h"
+#include "platform/draw/plain_canvas.h"
+#include "platform/draw/qimage_canvas.h"
 
 namespace dedurovaz {
 namespace {

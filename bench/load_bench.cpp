@@ -10,7 +10,7 @@
 // --lists: the two lists only)
 
 #include "files/figure_file.h"
-#include "platform/ui/file_lists.h"
+#include "platform/widgets/file_lists.h"
 
 #include <QApplication>
 #include <QFile>

@@ -43,7 +43,7 @@ while [ $# -gt 0 ]; do
 done
 
 build=${BUILD_DIR:-build}
-scripts/setup.sh >/dev/null
+scripts/setup.sh bench >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 bench/workloads.py "$work"

@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 program=${1:-build/app/dedurovaz}
-[ -x "$program" ] || scripts/setup.sh
+[ -x "$program" ] || scripts/setup.sh run
 for tool in Xvfb xdotool import convert xwd; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (packages xvfb, xdotool, imagemagick, x11-apps)" >&2; exit 1; }
 done

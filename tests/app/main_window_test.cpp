@@ -26,9 +26,9 @@
 
 #include "app/main_window.h"
 #include "app/manual_table.h"
-#include "platform/ui/message_service.h"
-#include "platform/ui/signal_closer.h"
-#include "platform/ui/surface_widget.h"
+#include "platform/widgets/message_service.h"
+#include "platform/widgets/signal_closer.h"
+#include "platform/screen/surface_widget.h"
 #include "tests/support/pixel_count.h"
 #include "tests/support/recording_messages.h"
 #include "tests/support/test_time.h"

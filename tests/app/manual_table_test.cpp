@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "platform/ui/file_lists.h"
+#include "platform/widgets/file_lists.h"
 
 #include "files/figure_file.h"
 #include "tests/support/hostile_figure_files.h"

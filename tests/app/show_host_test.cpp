@@ -7,7 +7,7 @@
 
 #include "engine/run.h"
 #include "platform/runtime/random_source.h"
-#include "platform/ui/show_surface.h"
+#include "platform/screen/show_surface.h"
 #include "tests/support/engine_test_doubles.h"
 #include "tests/support/test_time.h"
 

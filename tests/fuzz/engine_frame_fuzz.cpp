@@ -23,8 +23,8 @@
 #include "engine/frame_loop.h"
 #include "engine/generation.h"
 #include "platform/runtime/runtime_error.h"
-#include "platform/ui/plain_canvas.h"
-#include "platform/ui/qimage_canvas.h"
+#include "platform/draw/plain_canvas.h"
+#include "platform/draw/qimage_canvas.h"
 #include "tests/support/fast_and_plain.h"
 
 #include <bit>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/runtime/canvas.h"
-#include "platform/ui/plain_canvas.h"
-#include "platform/ui/qimage_canvas.h"
+#include "platform/draw/plain_canvas.h"
+#include "platform/draw/qimage_canvas.h"
 
 #include <initializer_list>
 #include <vector>

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/ui/message_service.h"
+#include "platform/widgets/message_service.h"
 
 namespace dedurovaz {
 

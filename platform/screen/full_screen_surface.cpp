@@ -1,0 +1,63 @@
+#include "platform/screen/full_screen_surface.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+
+namespace dedurovaz {
+
+FullScreenSurface::FullScreenSurface(const QColor &backColor)
+{
+    setBackColor(backColor);
+    setCursor(Qt::BlankCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setWindowTitle(QStringLiteral("Dedurovaz"));
+}
+
+void FullScreenSurface::showOnScreen()
+{
+    // Without a window manager, X11 has no full-screen state: the window
+    // covers the screen by its geometry then.
+    if (const QScreen *screen = this->screen())
+        setGeometry(screen->geometry());
+    showFullScreen();
+    // The figures are placed within the surface's size, so the set-up waits
+    // for the size the window system gives; a window system that never
+    // shows the window still gets a show after the wait.
+    const QDeadlineTimer deadline(2000);
+    const QSize screen = this->screen() ? this->screen()->size() : QSize();
+    while (!deadline.hasExpired() && !closed_) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QWindow *window = windowHandle();
+        if (window && window->isExposed() && (screen.isEmpty() || size() == screen))
+            break;
+    }
+    activateWindow();
+    setFocus();
+}
+
+void FullScreenSurface::presentAll() { SurfaceWidget::present(QRegion(rect())); }
+
+void FullScreenSurface::keyPressEvent(QKeyEvent *event)
+{
+    closed_ = true;
+    event->accept();
+}
+
+void FullScreenSurface::mousePressEvent(QMouseEvent *event)
+{
+    closed_ = true;
+    event->accept();
+}
+
+void FullScreenSurface::closeEvent(QCloseEvent *event)
+{
+    closed_ = true;
+    event->accept();
+}
+
+} // namespace dedurovaz
