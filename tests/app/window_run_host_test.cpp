@@ -5,6 +5,7 @@
 
 #include "app/window_run_host.h"
 #include "engine/figure_set.h"
+#include "tests/support/figure_set_builder.h"
 
 namespace dedurovaz {
 namespace {
@@ -12,16 +13,11 @@ namespace {
 // A figure set whose figure 1 has the given old and new vertex 1..3.
 FigureSet triangle(std::array<QPointF, 3> old, std::array<QPointF, 3> now)
 {
-    FigureSet figures;
-    figures.figs = 1;
-    figures.npts[1] = 3;
-    for (int v = 1; v <= 3; ++v) {
-        figures.oldvert[1][kX][v] = static_cast<float>(old[v - 1].x());
-        figures.oldvert[1][kY][v] = static_cast<float>(old[v - 1].y());
-        figures.vert[1][kX][v] = static_cast<float>(now[v - 1].x());
-        figures.vert[1][kY][v] = static_cast<float>(now[v - 1].y());
-    }
-    return figures;
+    const auto point = [](QPointF p) { return std::pair{static_cast<float>(p.x()), static_cast<float>(p.y())}; };
+    return FigureSetBuilder()
+        .figure(3)
+        .vertices({point(now[0]), point(now[1]), point(now[2])}, {point(old[0]), point(old[1]), point(old[2])})
+        .build();
 }
 
 TEST(ChangedRegionTest, CoversTheOldAndNewChordsOfEveryFigure)

@@ -13,30 +13,24 @@
 #include "engine/run_host.h"
 #include "platform/runtime/clock.h"
 #include "tests/support/engine_test_doubles.h"
+#include "tests/support/figure_set_builder.h"
 #include "tests/support/test_time.h"
 
 namespace dedurovaz {
 namespace {
 
 // One figure of npts points, rad 100 around (400, 300), not turning.
-FigureSet oneFigure(std::int16_t npts, float ang = 0, float rotstep = 0)
+FigureSet oneFigure(int npts, float ang = 0, float rotstep = 0)
 {
-    FigureSet figures;
-    fillTables(figures);
-    figures.figs = 1;
-    figures.npts[1] = npts;
-    figures.cx[1] = 400;
-    figures.cy[1] = 300;
-    figures.rad[1] = 100;
-    figures.minrad[1] = 75;
-    figures.maxrad[1] = 150;
-    figures.raddir[1] = 1;
-    figures.movedir[1] = 2;
-    figures.figcolor[1] = rgb(200, 100, 50);
-    figures.ang[1] = ang;
-    figures.angstep[1] = static_cast<float>(360.0 / npts);
-    figures.rotstep[1] = rotstep;
-    return figures;
+    return FigureSetBuilder()
+        .figure(npts)
+        .at(400, 300)
+        .radius(100)
+        .pulsing(75, 150, 1)
+        .heading(2)
+        .colour(rgb(200, 100, 50))
+        .turning(rotstep, ang)
+        .build();
 }
 
 // Checks that vertex v of figure 1 lies at the whole degree `degree`, within
@@ -98,8 +92,8 @@ TEST(Vertices, AngleIsNormalisedBeforeEachVertex)
 
 TEST(Vertices, FigureWithMorePointsThanTheArraysHoldStopsAtThirty)
 {
-    FigureSet figures = oneFigure(30);
-    figures.npts[1] = 40; // only a hand-made set can hold this
+    // Only a set made by hand can hold this.
+    FigureSet figures = FigureSetBuilder().figure(40).at(400, 300).radius(100).angleStep(12).build();
     ASSERT_NO_THROW(computeVertices(figures));
     FakeCanvas canvas(800, 600);
     drawChords(figures, canvas);
@@ -129,21 +123,11 @@ TEST(Chords, EveryChordErasedThenDrawnFigureByFigure)
 {
     // A square that turns a quarter in every frame and a triangle that
     // stands still, then a 13-gon, whose lines are only counted.
-    FigureSet figures = oneFigure(4, 0, 90);
-    figures.figs = 3;
-    figures.npts[2] = 3;
-    figures.cx[2] = 100;
-    figures.cy[2] = 100;
-    figures.rad[2] = 30;
-    figures.angstep[2] = 120;
-    figures.figcolor[2] = rgb(60, 70, 80);
-    figures.npts[3] = 13;
-    figures.cx[3] = 600;
-    figures.cy[3] = 300;
-    figures.rad[3] = 100;
-    figures.angstep[3] = static_cast<float>(360.0 / 13);
-    figures.figcolor[3] = rgb(9, 9, 9);
-
+    FigureSet figures = FigureSetBuilder()
+                            .figure(4).at(400, 300).radius(100).colour(rgb(200, 100, 50)).turning(90)
+                            .figure(3).at(100, 100).radius(30).colour(rgb(60, 70, 80))
+                            .figure(13).at(600, 300).radius(100).colour(rgb(9, 9, 9))
+                            .build();
     // The square's vertices 1 to 4 in each frame: frame 1 starts at 90
     // degrees, frame 2 at 180. The triangle's sit at 0, 120 and 240.
     const Point square1[] = {{400, 400}, {300, 300}, {400, 200}, {500, 300}};
@@ -231,33 +215,14 @@ TEST(Chords, BackgroundColourIsReadForEveryErase)
 // narrower and then lower between frames.
 TEST(DrawFrame, EachFrameTurnsPulsesMovesErasesAndDraws)
 {
-    FigureSet figures;
-    fillTables(figures);
-    figures.figs = 2;
-    // A square near the right edge, heading right and down (direction 4).
-    figures.npts[1] = 4;
-    figures.cx[1] = 350;
-    figures.cy[1] = 100;
-    figures.rad[1] = 20;
-    figures.minrad[1] = 19;
-    figures.maxrad[1] = 21;
-    figures.raddir[1] = 1;
-    figures.movedir[1] = 4;
-    figures.angstep[1] = 90;
-    figures.rotstep[1] = 3;
-    figures.figcolor[1] = rgb(200, 0, 0);
-    // A triangle far from it, heading up (direction 1), turning back.
-    figures.npts[2] = 3;
-    figures.cx[2] = 100;
-    figures.cy[2] = 100;
-    figures.rad[2] = 10;
-    figures.minrad[2] = 8;
-    figures.maxrad[2] = 15;
-    figures.raddir[2] = -1;
-    figures.movedir[2] = 1;
-    figures.angstep[2] = 120;
-    figures.rotstep[2] = -3;
-    figures.figcolor[2] = rgb(0, 0, 200);
+    // A square near the right edge, heading right and down (direction 4),
+    // and a triangle far from it, heading up (direction 1), turning back.
+    FigureSet figures = FigureSetBuilder()
+                            .figure(4).at(350, 100).radius(20).pulsing(19, 21, 1).heading(4).turning(3)
+                            .colour(rgb(200, 0, 0))
+                            .figure(3).at(100, 100).radius(10).pulsing(8, 15, -1).heading(1).turning(-3)
+                            .colour(rgb(0, 0, 200))
+                            .build();
     RunSettings settings;
     settings.figs = 2;
 

@@ -9,6 +9,7 @@
 
 #include "platform/runtime/random_source.h"
 #include "tests/support/engine_test_doubles.h"
+#include "tests/support/figure_set_builder.h"
 
 namespace dedurovaz {
 namespace {
@@ -72,20 +73,13 @@ TEST(AutomaticGeneration, EachDrawFeedsItsField)
         generateAutomatic(figures, settings, random, canvas);
 
         EXPECT_EQ(random.taken(), 10U);
-        EXPECT_EQ(figures.figs, 1);
-        EXPECT_EQ(figures.npts[1], 10); // 9.5 goes to the even 10
-        EXPECT_EQ(figures.figcolor[1], rgb(56, 156, 255));
-        EXPECT_EQ(figures.movedir[1], 12);
-        EXPECT_EQ(figures.ang[1], 0.0F);
-        EXPECT_EQ(figures.angstep[1], 36.0F);
-        EXPECT_EQ(figures.rotstep[1], c.rotstep);
+        // 9.5 points go to the even 10, a minrad of 16.5 to the even 16;
+        // the centre is 0.5 x 1020 + 22 across and 0.25 x 1020 + 22 down.
+        const Figure expected{.npts = 10, .cx = 532, .cy = 277, .rad = 22, .minrad = 16, .maxrad = 33,
+                              .raddir = -1, .movedir = 12, .figcolor = rgb(56, 156, 255), .ang = 0,
+                              .angstep = 36, .rotstep = c.rotstep};
+        EXPECT_EQ(figuresOf(figures), std::vector{expected});
         EXPECT_FALSE(std::signbit(figures.rotstep[1]) && figures.rotstep[1] == 0.0F) << "rotstep is -0";
-        EXPECT_EQ(figures.rad[1], 22);
-        EXPECT_EQ(figures.minrad[1], 16); // 16.5 goes to the even 16
-        EXPECT_EQ(figures.maxrad[1], 33);
-        EXPECT_EQ(figures.raddir[1], -1);
-        EXPECT_EQ(figures.cx[1], 532); // 0.5 x 1020 + 22
-        EXPECT_EQ(figures.cy[1], 277); // 0.25 x 1020 + 22
     }
 }
 
@@ -245,29 +239,14 @@ TEST(ManualGeneration, EachDrawFeedsItsFieldAndFiguresMayOverlap)
     generateManual(figures, settings, rows, random);
 
     EXPECT_EQ(random.taken(), 10U);
-    ASSERT_EQ(figures.figs, 2);
-    struct Expected {
-        int npts, raddir, movedir;
-        Colour colour;
-    };
-    const Expected expected[] = {{7, 1, 7, rgb(56, 156, 255)}, {5, -1, 12, rgb(156, 56, 56)}};
-    for (int i = 1; i <= 2; ++i) {
-        SCOPED_TRACE(i);
-        const Expected &e = expected[i - 1];
-        EXPECT_EQ(figures.npts[i], e.npts);
-        EXPECT_EQ(figures.cx[i], 300);
-        EXPECT_EQ(figures.cy[i], 200);
-        EXPECT_EQ(figures.rad[i], 40);
-        EXPECT_EQ(figures.minrad[i], 30);
-        EXPECT_EQ(figures.maxrad[i], 60);
-        EXPECT_EQ(figures.raddir[i], e.raddir);
-        EXPECT_EQ(figures.figcolor[i], e.colour);
-        EXPECT_EQ(figures.movedir[i], e.movedir);
-        EXPECT_EQ(figures.ang[i], 0.0F);
-        EXPECT_EQ(figures.angstep[i], static_cast<float>(360.0 / e.npts));
-        // No sign draw: every manual figure turns the same way.
-        EXPECT_EQ(figures.rotstep[i], 3.0F);
-    }
+    // No sign draw: every manual figure turns the same way.
+    const FigureSet expected = FigureSetBuilder()
+                                   .figure(7).at(300, 200).radius(40).pulsing(30, 60, 1).heading(7).turning(3)
+                                   .colour(rgb(56, 156, 255))
+                                   .figure(5).at(300, 200).radius(40).pulsing(30, 60, -1).heading(12).turning(3)
+                                   .colour(rgb(156, 56, 56))
+                                   .build();
+    EXPECT_EQ(figuresOf(figures), figuresOf(expected));
 }
 
 TEST(ManualGeneration, RadiusLimitsRoundTiesToEvenAndStayInRange)

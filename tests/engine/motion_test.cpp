@@ -13,6 +13,7 @@
 
 #include "engine/figure_set.h"
 #include "tests/support/engine_test_doubles.h"
+#include "tests/support/figure_set_builder.h"
 
 namespace dedurovaz {
 namespace {
@@ -57,12 +58,7 @@ TEST(DilateShrink, RadiusSequences)
     };
     for (const PulseCase &c : cases) {
         SCOPED_TRACE(c.name);
-        FigureSet f;
-        f.figs = 1;
-        f.rad[1] = c.rad;
-        f.raddir[1] = c.raddir;
-        f.minrad[1] = c.minrad;
-        f.maxrad[1] = c.maxrad;
+        FigureSet f = FigureSetBuilder().figure(3).radius(c.rad).pulsing(c.minrad, c.maxrad, c.raddir).build();
         std::vector<int> radii;
         for (std::size_t call = 0; call < c.radii.size(); ++call) {
             dilateshrink(f.figs, f.rad, f.raddir, f.minrad, f.maxrad);
@@ -77,13 +73,10 @@ TEST(DilateShrink, RadiusSequences)
 
 TEST(DilateShrink, StepsOnlyFiguresUpToFigs)
 {
-    FigureSet f;
-    for (int i = 1; i <= kMaxFigures; ++i) {
-        f.rad[i] = static_cast<std::int16_t>(10 + i);
-        f.raddir[i] = static_cast<std::int16_t>(i % 2 == 0 ? 1 : -1);
-        f.minrad[i] = 5;
-        f.maxrad[i] = 60;
-    }
+    FigureSetBuilder figures;
+    for (int i = 1; i <= kMaxFigures; ++i)
+        figures.figure(3).radius(10 + i).pulsing(5, 60, i % 2 == 0 ? 1 : -1);
+    FigureSet f = figures.build();
     const FigureSet before = f;
 
     f.figs = 0;
@@ -107,7 +100,8 @@ TEST(DilateShrink, StepsOnlyFiguresUpToFigs)
 
 // --------------------------------------------------------------- movement
 
-struct Figure {
+// A moving figure: its centre, direction code and radius.
+struct Moving {
     int cx;
     int cy;
     int code;
@@ -127,21 +121,16 @@ struct MoveCase {
     const char *name;
     double width;
     double height;
-    std::vector<Figure> figures;
+    std::vector<Moving> figures;
     std::vector<std::vector<Place>> afterCall; // every figure's place after each call
 };
 
-FigureSet makeSet(const std::vector<Figure> &figures)
+FigureSet makeSet(const std::vector<Moving> &figures)
 {
-    FigureSet f;
-    f.figs = static_cast<std::int16_t>(figures.size());
-    for (std::size_t k = 0; k < figures.size(); ++k) {
-        f.cx[k + 1] = static_cast<std::int16_t>(figures[k].cx);
-        f.cy[k + 1] = static_cast<std::int16_t>(figures[k].cy);
-        f.movedir[k + 1] = static_cast<std::int16_t>(figures[k].code);
-        f.rad[k + 1] = static_cast<std::int16_t>(figures[k].rad);
-    }
-    return f;
+    FigureSetBuilder set;
+    for (const Moving &figure : figures)
+        set.figure(3).at(figure.cx, figure.cy).heading(figure.code).radius(figure.rad);
+    return set.build();
 }
 
 void moveOnce(FigureSet &f, const Canvas &canvas) { movecalc(f.figs, f.cx, f.cy, f.movedir, f.rad, canvas); }
@@ -242,14 +231,11 @@ TEST(MoveCalc, CallByCall)
 TEST(MoveCalc, ChangesNothingAboveFigs)
 {
     FakeCanvas canvas(1000, 1000);
-    FigureSet f;
-    for (int i = 1; i <= kMaxFigures; ++i) {
-        // All on one spot, so every pair is close.
-        f.cx[i] = 500;
-        f.cy[i] = 500;
-        f.rad[i] = 10;
-        f.movedir[i] = static_cast<std::int16_t>(1 + (i - 1) % 12);
-    }
+    FigureSetBuilder figures;
+    // All on one spot, so every pair is close.
+    for (int i = 1; i <= kMaxFigures; ++i)
+        figures.figure(3).at(500, 500).radius(10).heading(1 + (i - 1) % 12);
+    FigureSet f = figures.build();
     const FigureSet before = f;
 
     f.figs = 0;
@@ -277,7 +263,7 @@ TEST(MoveCalc, ReadsTheSizeAtEachTestThatUsesIt)
 {
     struct Case {
         const char *name;
-        Figure figure;
+        Moving figure;
         int heightReads;
         int widthReads;
     };
@@ -317,7 +303,7 @@ TEST(MoveCalc, CentresStopAtTheEndsOfTheRange)
     struct Case {
         const char *name;
         double height;
-        Figure figure;
+        Moving figure;
         int calls;
         int finalCx;
     };
@@ -430,19 +416,21 @@ TEST(Motion, RandomSetsStayInRange)
         SCOPED_TRACE("set " + std::to_string(set));
         const double sizes[] = {0, 1, 7.5, 50, 640, 1920};
         FakeCanvas canvas(sizes[pick(0, 5)], sizes[pick(0, 5)]);
-        FigureSet f;
-        f.figs = static_cast<std::int16_t>(pick(1, kMaxFigures));
+        FigureSetBuilder figures;
+        figures.count(pick(1, kMaxFigures));
         for (int i = 1; i <= kMaxFigures; ++i) {
-            f.cx[i] = static_cast<std::int16_t>(anyValue(200));
-            f.cy[i] = static_cast<std::int16_t>(anyValue(200));
-            f.movedir[i] = static_cast<std::int16_t>(pick(1, 12));
+            // One draw at a time: the order of a call's arguments is unspecified.
+            const int cx = anyValue(200);
+            const int cy = anyValue(200);
+            const int movedir = pick(1, 12);
             const int radiusKind = pick(0, 3);
-            f.rad[i] = static_cast<std::int16_t>(radiusKind == 0 ? anyValue(50) : pick(-1, 90));
-            f.minrad[i] = static_cast<std::int16_t>(radiusKind == 0 ? anyValue(50) : pick(-1, 60));
-            f.maxrad[i] = static_cast<std::int16_t>(radiusKind == 0 ? anyValue(50) : pick(-1, 140));
-            const std::int16_t directions[] = {-1, 1, 0, static_cast<std::int16_t>(kInt16Min)};
-            f.raddir[i] = directions[pick(0, 3)];
+            const int rad = radiusKind == 0 ? anyValue(50) : pick(-1, 90);
+            const int minrad = radiusKind == 0 ? anyValue(50) : pick(-1, 60);
+            const int maxrad = radiusKind == 0 ? anyValue(50) : pick(-1, 140);
+            const int directions[] = {-1, 1, 0, kInt16Min};
+            figures.figure(3).at(cx, cy).heading(movedir).radius(rad).pulsing(minrad, maxrad, directions[pick(0, 3)]);
         }
+        FigureSet f = figures.build();
 
         const FigureSet start = f;
         for (int call = 0; call < 600; ++call) {

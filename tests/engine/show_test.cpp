@@ -7,6 +7,7 @@
 #include "engine/run_host.h"
 #include "platform/runtime/random_source.h"
 #include "tests/support/engine_test_doubles.h"
+#include "tests/support/figure_set_builder.h"
 #include "tests/support/test_time.h"
 
 namespace dedurovaz {
@@ -43,12 +44,6 @@ struct Show {
     RunServices services() { return {time.local(), time.steady(), random, canvas}; }
 };
 
-bool sameFigures(const FigureSet &a, const FigureSet &b)
-{
-    return a.figs == b.figs && a.cx == b.cx && a.cy == b.cy && a.rad == b.rad && a.npts == b.npts &&
-           a.figcolor == b.figcolor;
-}
-
 TEST(Show, OneSetAfterAnotherEachLastingItsSeconds)
 {
     Show show;
@@ -70,7 +65,7 @@ TEST(Show, OneSetAfterAnotherEachLastingItsSeconds)
         EXPECT_EQ(host.framesAtSetStart[set], static_cast<long>(set) * 120) << "a set lasts two seconds of frames";
         EXPECT_EQ(host.sets[set].figs, kShowFigures);
         if (set > 0) {
-            EXPECT_FALSE(sameFigures(host.sets[set], host.sets[set - 1])) << "a set differs from the one before";
+            EXPECT_NE(figuresOf(host.sets[set]), figuresOf(host.sets[set - 1])) << "a set differs from the one before";
         }
     }
     EXPECT_EQ(host.processed, result.frames) << "events before the first frame and after each but the last";
@@ -97,8 +92,7 @@ TEST(Show, TheSameSeedGivesTheSameShow)
     ASSERT_EQ(first.first.size(), 3U);
     ASSERT_EQ(again.first.size(), 3U);
     for (std::size_t set = 0; set < 3; ++set) {
-        EXPECT_TRUE(sameFigures(first.first[set], again.first[set])) << set;
-        EXPECT_EQ(first.first[set].rotstep, again.first[set].rotstep) << set;
+        EXPECT_EQ(figuresOf(first.first[set]), figuresOf(again.first[set])) << set;
     }
     ASSERT_EQ(first.second.size(), again.second.size());
     for (std::size_t line = 0; line < first.second.size(); ++line) {
@@ -107,8 +101,8 @@ TEST(Show, TheSameSeedGivesTheSameShow)
     }
     // The seed after 11 starts the second set: a show begun at 12 is the
     // first show one set on.
-    EXPECT_TRUE(sameFigures(other.first[0], first.first[1]));
-    EXPECT_FALSE(sameFigures(other.first[0], first.first[0]));
+    EXPECT_EQ(figuresOf(other.first[0]), figuresOf(first.first[1]));
+    EXPECT_NE(figuresOf(other.first[0]), figuresOf(first.first[0]));
 }
 
 TEST(Show, TheSettingsReachEveryFigure)
@@ -194,7 +188,7 @@ TEST(Show, WithoutASeedTheClockGivesIt)
     request.seed = 10 * 3600; // the test clock's seconds since midnight
     runShow(request, seeded.services(), seededHost);
     ASSERT_EQ(seededHost.sets.size(), 1U);
-    EXPECT_TRUE(sameFigures(host.sets[0], seededHost.sets[0]));
+    EXPECT_EQ(figuresOf(host.sets[0]), figuresOf(seededHost.sets[0]));
 }
 
 } // namespace
