@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the program as a distribution would ship it: builds it with
 # Debian's build flags for /usr in build-package/, installs it into a
-# scratch tree and validates the desktop entry and the AppStream metadata
-# there, builds the Debian package and runs lintian on it (errors fail),
+# scratch tree and validates the desktop entry, the screensaver theme file
+# and the AppStream metadata there, builds the Debian package and runs lintian on it (errors fail),
 # then installs the package with apt-get, starts the installed program
 # under Xvfb and looks for its window and icon, and removes the package
 # again. Needs root (or sudo) for apt-get.
@@ -45,6 +45,7 @@ expected=(
   share/doc/dedurovaz/changelog.gz
   share/dedurovaz/examples/pentagon_and_triangle.txt
   share/xscreensaver/config/dedurovaz.xml
+  share/applications/screensavers/dedurovaz.desktop
 )
 # The icon sizes the build makes, from its cache.
 icon_sizes=$(sed -n 's/^DEDUROVAZ_ICON_SIZES:INTERNAL=//p' "$build_dir/CMakeCache.txt" | tr ';' ' ')
@@ -60,6 +61,19 @@ for size in $icon_sizes; do
     fail "the ${size}x$size icon is not a $size x $size PNG"
 done
 desktop-file-validate "$tree/share/applications/$id.desktop"
+desktop-file-validate "$tree/share/applications/screensavers/dedurovaz.desktop"
+# The program in the saver folder: a relative link that leads to it, in the
+# tree as in the package.
+saver_link_holds() { # root
+  local link=$1/libexec/xscreensaver/dedurovaz target
+  [ -L "$link" ] || fail "libexec/xscreensaver/dedurovaz is not a symbolic link"
+  target=$(readlink "$link")
+  [ "${target#/}" = "$target" ] || fail "libexec/xscreensaver/dedurovaz leads to the absolute path $target"
+  [ "$(readlink -f "$link")" = "$(readlink -f "$1/bin/dedurovaz")" ] ||
+    fail "libexec/xscreensaver/dedurovaz leads to $target, not to bin/dedurovaz"
+  echo "libexec/xscreensaver/dedurovaz -> $target"
+}
+saver_link_holds "$tree"
 appstreamcli validate --no-net "$tree/share/metainfo/$id.metainfo.xml"
 zcat "$tree/share/man/man6/dedurovaz.6.gz" | grep -q '^\.TH DEDUROVAZ 6' || fail "the manual page has no title line"
 (cd "$tree/share/dedurovaz/examples" && ls)
@@ -78,6 +92,8 @@ echo "--- installing the package"
 installed=yes
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "$PWD/$package" >/dev/null
 [ -x /usr/bin/dedurovaz ] || fail "the package did not install /usr/bin/dedurovaz"
+saver_link_holds /usr
+[ -s /usr/share/applications/screensavers/dedurovaz.desktop ] || fail "the package did not install the theme file"
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/dedurovaz --version)
 echo "installed: $version"
 [ "$version" = "dedurovaz $(dpkg-deb --field "$package" Version)" ] || fail "--version says '$version'"
@@ -102,4 +118,5 @@ echo "--- removing the package"
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y -qq dedurovaz >/dev/null
 installed=
 [ ! -e /usr/bin/dedurovaz ] || fail "/usr/bin/dedurovaz is still there after the removal"
+[ ! -L /usr/libexec/xscreensaver/dedurovaz ] || fail "the saver-folder link is still there after the removal"
 echo "PASS"
