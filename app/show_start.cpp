@@ -40,9 +40,14 @@ int startShow(const ProgramStart &start, TimeServices time)
         surface = foreign.get();
     }
 
+    // Each show of its own unless the user asks for one again: a saver host
+    // starts one program for each monitor, all in the same moment.
+    ShowRequest request = start.show;
+    if (!request.seed)
+        request.seed = systemSeed();
     SeededRandom random;
     SurfaceShowHost host(*surface, time, signalled);
-    runShow(start.show, {time.clock, time.steadyClock, random, surface->canvas()}, host);
+    runShow(request, {time.clock, time.steadyClock, random, surface->canvas()}, host);
     return 0;
 }
 

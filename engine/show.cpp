@@ -1,5 +1,6 @@
 #include "engine/show.h"
 
+#include <cassert>
 #include <chrono>
 #include <memory>
 
@@ -34,8 +35,8 @@ ShowResult runShow(const ShowRequest &request, const RunServices &services, Show
     RunRequest set;
     set.settings = request.settings;
     set.settings.manual = false;
-    const std::uint64_t firstSeed =
-        request.seed.value_or(static_cast<std::uint64_t>(services.clock.now().secondsSinceMidnight()));
+    assert(request.seed && "a show's driver chooses the first seed when the user gave none");
+    const std::uint64_t firstSeed = request.seed.value_or(0);
     const SteadyTime setLength = std::chrono::seconds(request.setSeconds < 1 ? 1 : request.setSeconds);
 
     ShowResult result;

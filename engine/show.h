@@ -31,7 +31,9 @@ struct ShowRequest {
     int setSeconds = kShowSetSeconds;
     // The first set's seed; the sets after it take the next seeds in turn,
     // so the whole show is the same again for the same seed and one set
-    // differs from the next. Without one, the seconds since midnight.
+    // differs from the next. Empty only until the show's driver fills it
+    // (from the system's random source when the user gave none): a show
+    // needs one.
     std::optional<std::uint64_t> seed;
     // Stops after this many frames when above 0 (tests).
     long maxFrames = 0;
@@ -68,7 +70,7 @@ struct ShowResult {
 };
 
 // Runs the show until its host ends it. services.canvas is the surface;
-// services.clock gives the seed when the request has none.
+// request.seed must be set.
 ShowResult runShow(const ShowRequest &request, const RunServices &services, ShowHost &host);
 
 } // namespace dedurovaz

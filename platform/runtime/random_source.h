@@ -29,4 +29,10 @@ private:
     std::uint64_t state_ = 0;
 };
 
+// A seed that no other process gets, from the system's random source
+// (getrandom): two shows started in the same microsecond, one on each
+// monitor, get different seeds. Where the source cannot answer, the time in
+// nanoseconds and the process id, mixed.
+std::uint64_t systemSeed();
+
 } // namespace dedurovaz

@@ -165,30 +165,10 @@ TEST(Show, EndsWhenTheHostSaysSo)
         void frameDone(const FigureSet &) override { ADD_FAILURE() << "a frame after the end"; }
     } ended;
     Show show;
-    const ShowResult result = runShow({}, show.services(), ended);
+    const ShowResult result = runShow({.seed = 1}, show.services(), ended);
     EXPECT_EQ(result.sets, 0);
     EXPECT_EQ(result.frames, 0);
     EXPECT_EQ(show.canvas.clears, 0);
-}
-
-TEST(Show, WithoutASeedTheClockGivesIt)
-{
-    Show show;
-    show.time.advancePerReading(60);
-    RecordingShowHost host;
-    ShowRequest request;
-    request.maxFrames = 1;
-    request.settings.figs = 3;
-    runShow(request, show.services(), host);
-    ASSERT_EQ(host.sets.size(), 1U);
-
-    Show seeded;
-    seeded.time.advancePerReading(60);
-    RecordingShowHost seededHost;
-    request.seed = 10 * 3600; // the test clock's seconds since midnight
-    runShow(request, seeded.services(), seededHost);
-    ASSERT_EQ(seededHost.sets.size(), 1U);
-    EXPECT_EQ(figuresOf(host.sets[0]), figuresOf(seededHost.sets[0]));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
 #include <vector>
 
 namespace dedurovaz {
@@ -46,6 +48,22 @@ TEST(SeededRandom, DrawsAreUniformInHalfOpenUnitInterval)
     }
     for (int count : buckets)
         EXPECT_NEAR(count, kDraws / 10, kDraws / 100);
+}
+
+// Shows started together, one for each monitor, each draw a seed at the
+// same moment: no two of them may get the same one.
+TEST(SystemSeed, SeedsDrawnAtOnceAllDiffer)
+{
+    constexpr int kThreads = 16;
+    std::vector<std::uint64_t> seeds(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&seeds, i] { seeds[static_cast<std::size_t>(i)] = systemSeed(); });
+    for (std::thread &thread : threads)
+        thread.join();
+    seeds.push_back(systemSeed());
+    seeds.push_back(systemSeed());
+    EXPECT_EQ(std::set<std::uint64_t>(seeds.begin(), seeds.end()).size(), seeds.size());
 }
 
 } // namespace
