@@ -5,6 +5,11 @@
 #   pixels_of_other_colours IMAGE R,G,B...
 #                                       pixels in none of those colours
 #   changed_pixels IMAGE IMAGE          pixels that differ
+#   figure_pixels_differing IMAGE IMAGE R,G,B
+#                                       of the pixels that are not that
+#                                       background colour in one image or
+#                                       the other, how many differ: prints
+#                                       "differing all"
 
 pixels_of_colour() {
   convert "$1" -alpha off -format %c histogram:info: |
@@ -21,4 +26,12 @@ pixels_of_other_colours() {
 
 changed_pixels() {
   compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1
+}
+
+figure_pixels_differing() {
+  local mask=(-alpha off -fill white +opaque "rgb($3)" -fill black -opaque "rgb($3)")
+  local union
+  union=$(convert \( "$1" "${mask[@]}" \) \( "$2" "${mask[@]}" \) -compose lighten -composite \
+    -format '%[fx:mean*w*h]' info: | cut -d. -f1)
+  echo "$(changed_pixels "$1" "$2") $union"
 }

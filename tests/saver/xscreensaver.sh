@@ -1,43 +1,37 @@
 #!/usr/bin/env bash
 # The show under the real saver daemon (Debian's xscreensaver) on a private
-# X server: with `dedurovaz --root` as its only program, activating the saver
-# shows our figures moving on the screen, and deactivating it ends our
-# program within two seconds. The daemon refuses to run hacks as root, so
-# as root the test runs it as an unprivileged user of its own.
+# X server with two monitors side by side (RandR monitors on one screen):
+# with the README's `dedurovaz --root` as its only program, activating the
+# saver starts one program for each monitor, both show our figures moving,
+# and their pictures differ; deactivating it ends our programs within five
+# seconds. The daemon refuses to run hacks as root, so as root the test runs
+# it as an unprivileged user of its own, inside a D-Bus session of its own.
 # Usage: xscreensaver.sh path/to/dedurovaz
 set -uo pipefail
 
 program=${1:?usage: xscreensaver.sh path/to/dedurovaz}
+program=$(realpath "$program")
+source "$(dirname "$0")/host_user.sh"
+in_own_bus "$0" "$program"
 if ! command -v Xvfb >/dev/null 2>&1; then
   echo "SKIP: Xvfb is not installed (package xvfb), so there is no X server to test under"
   exit 77
 fi
 source "$(dirname "$0")/../../scripts/xvfb.sh"
-for tool in xscreensaver xscreensaver-command import convert compare pgrep; do
-  command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (packages xscreensaver, imagemagick, procps)"
+for tool in xscreensaver xscreensaver-command import convert compare pgrep xrandr; do
+  command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (packages xscreensaver, imagemagick, procps, x11-xserver-utils)"
 done
 source "$(dirname "$0")/pixels.sh"
 
 xvfb_session
-user=dedurovaz-saver-test
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-  if ! id "$user" >/dev/null 2>&1; then
-    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" ||
-      fail "could not create the user $user"
-    at_exit 'userdel "$user"'
-  fi
-  as_user=(setpriv --reuid="$user" --regid="$user" --init-groups --)
-fi
-# The program, should the daemon leave it running.
-pid=
-at_exit '[ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null'
+make_host_user
+host_program "$program"
+# The programs, should the daemon leave them running.
+pids=()
+at_exit '[ ${#pids[@]} -eq 0 ] || kill -KILL "${pids[@]}" 2>/dev/null'
 
-# The program where the test's user can run it, and a home of its own with
-# the daemon's settings: our program alone, no fading, no locking.
-home=$work/home
-mkdir -p "$home"
-cp "$program" "$work/dedurovaz"
+# The daemon's settings: the README's command alone, no fading, no locking.
+# The program is found on PATH, as the installed one would be.
 cat >"$home/.xscreensaver" <<SETTINGS
 timeout:	1:00:00
 cycle:		0:00:00
@@ -48,15 +42,18 @@ splash:		False
 dpmsEnabled:	False
 mode:		one
 selected:	0
-programs:	"Dedurovaz" $work/dedurovaz --root --seed 5 \n
+programs:	"Dedurovaz"  dedurovaz --root              \n
 SETTINGS
-chmod 755 "$work" "$work/dedurovaz"
-[ "$(id -u)" -eq 0 ] && chown -R "$user:" "$home"
+[ "$(id -u)" -eq 0 ] && chown -R "$host_user:" "$home"
 
-start_xvfb
+start_xvfb -screen 0 2560x800x24
+# Two monitors side by side: the screen's output takes the left half.
+xrandr --setmonitor left 1280/340x800/210+0+0 screen >/dev/null &&
+  xrandr --setmonitor right 1280/340x800/210+1280+0 none >/dev/null ||
+  fail "could not make two RandR monitors: $(xrandr --listmonitors)"
 
 # The daemon and its commands run as the test's user, in a bare environment.
-user_command=(env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" "${as_user[@]}")
+user_command=(env -i PATH="$work:/usr/bin:/bin" HOME="$home" DISPLAY="$DISPLAY" "${as_user[@]}")
 run_as_user() { "${user_command[@]}" "$@"; }
 daemon_fail() {
   fail "$*; the daemon's log ends: $(tail -n 30 "$daemon_log")"
@@ -86,42 +83,58 @@ if ! answers; then
 fi
 echo "the daemon answered after $((($(date +%s%N) - daemon_start) / 1000000)) ms"
 
-our_pid() { pgrep -f "^$work/dedurovaz --root" | head -n1; }
-[ -z "$(our_pid)" ] || fail "the program runs before the saver is activated"
+# Ours: the copy in $work, whichever command line the daemon gave it.
+our_pids() {
+  local pid
+  for pid in $(pgrep -x dedurovaz); do
+    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$work/dedurovaz" ] && echo "$pid"
+  done
+}
+[ -z "$(our_pids)" ] || fail "the program runs before the saver is activated"
 
 run_as_user xscreensaver-command -activate >/dev/null || daemon_fail "xscreensaver-command -activate failed"
-started() { pid=$(our_pid) && [ -n "$pid" ]; }
-wait_for 100 started || daemon_fail "activating the saver did not start the program in 10 s"
-echo "activated: the daemon runs the program as pid $pid"
+started() { pids=($(our_pids)) && [ ${#pids[@]} -ge 2 ]; }
+wait_for 100 started || daemon_fail "activating the saver did not start a program on each monitor in 10 s (${#pids[@]} started)"
+echo "activated: the daemon runs the program as pids ${pids[*]}"
 
-# The figures on the screen, and moving.
-shown=0
-for _ in $(seq 30); do
-  import -window root "$work/a.png" 2>/dev/null
-  shown=$(pixels_of_colour "$work/a.png" "64,0,64")
-  [ "$shown" -gt 500000 ] && break
-  sleep 0.1
-done
-[ "$shown" -gt 500000 ] || daemon_fail "the screen does not show the program's surface ($shown pixels of it)"
+# The figures on each monitor, and moving.
+halves() { # image
+  convert "$1" -crop 1280x800+0+0 +repage "${1%.png}-left.png" &&
+    convert "$1" -crop 1280x800+1280+0 +repage "${1%.png}-right.png"
+}
+covered() {
+  import -window root "$work/a.png" 2>/dev/null && halves "$work/a.png" || return 1
+  left=$(pixels_of_colour "$work/a-left.png" "64,0,64")
+  right=$(pixels_of_colour "$work/a-right.png" "64,0,64")
+  [ "$left" -gt 500000 ] && [ "$right" -gt 500000 ]
+}
+wait_for 30 covered || daemon_fail "the monitors do not both show the program's surface (left $left, right $right pixels of it)"
 sleep 0.3
-import -window root "$work/b.png" 2>/dev/null
-figures=$(pixels_of_other_colours "$work/b.png" "64,0,64")
-changed=$(changed_pixels "$work/a.png" "$work/b.png")
-echo "on the screen: surface pixels $shown, figure pixels $figures, pixels changed in 0.3 s $changed"
-[ "$figures" -gt 1000 ] || fail "no figures on the screen"
-[ "${changed:-0}" -gt 1000 ] || fail "the figures on the screen do not move"
+import -window root "$work/b.png" 2>/dev/null && halves "$work/b.png" || fail "could not read the screen"
+for side in left right; do
+  figures=$(pixels_of_other_colours "$work/b-$side.png" "64,0,64")
+  changed=$(changed_pixels "$work/a-$side.png" "$work/b-$side.png")
+  echo "the $side monitor: figure pixels $figures, pixels changed in 0.3 s $changed"
+  [ "$figures" -gt 1000 ] || fail "no figures on the $side monitor"
+  [ "${changed:-0}" -gt 500 ] || fail "the figures on the $side monitor do not move"
+done
+read -r differing union < <(figure_pixels_differing "$work/b-left.png" "$work/b-right.png" "64,0,64")
+echo "the two monitors: $differing of $union figure pixels differ"
+[ $((differing * 2)) -gt "$union" ] || fail "the two monitors show the same picture"
 
 start=$(date +%s%N)
 run_as_user xscreensaver-command -deactivate >/dev/null || daemon_fail "xscreensaver-command -deactivate failed"
 # The program ends within a tenth of a second of the daemon's signal; the
 # daemon itself may be slow to act on a busy machine.
-for _ in $(seq 100); do
-  running "$pid" || break
-  sleep 0.05
+for pid in "${pids[@]}"; do
+  for _ in $(seq 100); do
+    running "$pid" || break
+    sleep 0.05
+  done
+  running "$pid" && daemon_fail "the program $pid was still running 5 s after the saver was deactivated"
 done
-running "$pid" && daemon_fail "the program was still running 5 s after the saver was deactivated"
-pid=
-echo "deactivated: the program ended within $((($(date +%s%N) - start) / 1000000)) ms"
+pids=()
+echo "deactivated: the programs ended within $((($(date +%s%N) - start) / 1000000)) ms"
 if grep -q "dedurovaz.*\(crashed\|signal\|exited with status [1-9]\)" "$daemon_log"; then
   daemon_fail "the daemon reports that the program failed"
 fi
