@@ -18,10 +18,14 @@ xvfb_session
 start_xvfb
 
 still=(--no-rotation --no-movement --no-dilate)
-# Runs one show into the root window and takes its picture once the
-# surface covers the screen and the figures are drawn.
-picture() { # file argument...
-  local file=$1
+# Runs one show into the root window and, once the surface covers the
+# screen and figures are drawn, takes eight pictures of it a tenth of a
+# second apart: the last in $1, the checksums of all in $1.sums. A still
+# show alternates between two pictures, because where figures overlap the
+# frame's erasing of one takes pixels of another by turns, so a picture of
+# one show is compared with all of the other's.
+pictures() { # file argument...
+  local file=$1 shot
   shift
   start_program "$program" --root "${still[@]}" "$@"
   drawn() {
@@ -30,10 +34,14 @@ picture() { # file argument...
       [ "$(pixels_of_other_colours "$file" "64,0,64")" -gt 1000 ]
   }
   wait_for 100 drawn || fail "the show $* drew no figures in 10 s: $(cat "$work/program.log")"
-  # A still set draws the same frame again and again; the second picture
-  # shows that the first was not taken in the middle of one.
-  sleep 0.2
-  import -window root "$file" 2>/dev/null || fail "could not read the screen"
+  # Past the first frames, which still clear what the set-up left.
+  sleep 0.3
+  : >"$file.sums"
+  for shot in $(seq 8); do
+    import -window root "$file" 2>/dev/null || fail "could not read the screen"
+    convert "$file" -alpha off rgb:- | md5sum >>"$file.sums"
+    sleep 0.1
+  done
   kill -TERM "$program_pid"
   await_program 5 || fail "the show $* did not end with status 0 on SIGTERM: $program_status"
 }
@@ -46,13 +54,15 @@ cases=(
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r name first second expect <<<"$case"
-  picture "$work/first.png" $first
-  picture "$work/second.png" $second
+  pictures "$work/first.png" $first
+  pictures "$work/second.png" $second
+  shared=$(sort -u "$work/first.png.sums" | grep -c -F -x -f - "$work/second.png.sums")
   read -r differing union < <(figure_pixels_differing "$work/first.png" "$work/second.png" "64,0,64")
-  echo "$name: $differing of $union figure pixels differ"
+  echo "$name: $shared of the second show's 8 pictures are among the first's; the last ones differ in $differing of $union figure pixels"
   if [ "$expect" = same ]; then
-    [ "$differing" -eq 0 ] || fail "$name: the pictures differ in $differing pixels"
+    [ "$shared" -gt 0 ] || fail "$name: the two shows have no picture in common"
   else
+    [ "$shared" -eq 0 ] || fail "$name: the two shows have a picture in common"
     [ $((differing * 2)) -gt "$union" ] || fail "$name: the pictures differ in only $differing of $union figure pixels"
   fi
 done
