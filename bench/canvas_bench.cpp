@@ -20,7 +20,7 @@
 #include "platform/runtime/canvas.h"
 #include "platform/runtime/random_source.h"
 #include "platform/draw/plain_canvas.h"
-#include "platform/draw/qimage_canvas.h"
+#include "platform/draw/plane_canvas.h"
 
 #include <QImage>
 #include <QLineF>
@@ -112,7 +112,7 @@ void countLines(benchmark::State &state, const std::vector<Line> &lines)
 void canvasLines(benchmark::State &state, Load load, double ratio, bool settle)
 {
     const std::vector<Line> lines = frameLines(load);
-    QImageCanvas canvas(kSurface, kBack, ratio);
+    PlaneCanvas canvas(kSurface, kBack, ratio);
     const QSize device = canvas.deviceSize();
     QImage band(device.width(), 32, QImage::Format_RGB32);
     for (auto _ : state) {

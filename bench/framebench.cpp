@@ -35,7 +35,7 @@
 #include "platform/runtime/numeric.h"
 #include "platform/runtime/random_source.h"
 #include "platform/draw/plain_canvas.h"
-#include "platform/draw/qimage_canvas.h"
+#include "platform/draw/plane_canvas.h"
 
 namespace dedurovaz {
 namespace {
@@ -200,7 +200,7 @@ std::optional<Options> parseOptions(int argc, char **argv)
             if (options.png->empty())
                 throw UsageError{"--png wants a file name"};
         } else if (argument == "--workers") {
-            options.workers = parseInteger<int>(argument, value(), 1, QImageCanvas::kMaxWorkers);
+            options.workers = parseInteger<int>(argument, value(), 1, PlaneCanvas::kMaxWorkers);
         } else if (argument == "--plain") {
             noValue();
             options.plain = true;
@@ -343,7 +343,7 @@ std::chrono::nanoseconds processTime()
 // when asked to.
 class HeadlessHost final : public RunHost {
 public:
-    HeadlessHost(TraceOut *trace, QImageCanvas *canvas, bool paced) : trace_(trace), canvas_(canvas), paced_(paced)
+    HeadlessHost(TraceOut *trace, PlaneCanvas *canvas, bool paced) : trace_(trace), canvas_(canvas), paced_(paced)
     {
     }
 
@@ -391,7 +391,7 @@ private:
     static constexpr std::chrono::nanoseconds kFrameSlot{1'000'000'000 / 60};
 
     TraceOut *trace_;
-    QImageCanvas *canvas_;
+    PlaneCanvas *canvas_;
     bool paced_;
     std::chrono::steady_clock::time_point framesStart_;
     std::chrono::nanoseconds framesProcessTime_{};
@@ -401,7 +401,7 @@ private:
 int run(const Options &options)
 {
     const QSize size(options.width, options.height);
-    std::optional<QImageCanvas> fast;
+    std::optional<PlaneCanvas> fast;
     std::optional<PlainCanvas> plain;
     if (options.plain) {
         plain.emplace(size, kBackColor);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (the sequential integer reader, and one engine
-# frame drawn into the image canvas) with clang and runs each for a bounded
+# frame drawn into the plane canvas) with clang and runs each for a bounded
 # time. Installs clang and its fuzzer run-time when they
 # are missing. New inputs found go to the build directory's corpus, never into
 # the committed seeds; a failing input is written there too.

@@ -29,7 +29,8 @@ void BandWorkers::run(int count, const std::function<void(int band)> &job)
             const int band = int(threads_.size()) + 1;
             threads_.emplace_back([this, band] { work(band); });
         }
-    } catch (const std::system_error &) {
+    } catch (const std::system_error &error) {
+        startFailure_ = error.what();
         // No more threads to be had: the calling thread draws the bands
         // that have none.
     }

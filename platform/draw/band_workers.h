@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -25,10 +26,16 @@ public:
 
     void run(int count, const std::function<void(int band)> &job);
 
+    // The worker threads started so far, and why the last one that could
+    // not be started was not (empty while every start succeeded).
+    int threads() const { return int(threads_.size()); }
+    const std::string &startFailure() const { return startFailure_; }
+
 private:
     void work(int band);
 
     std::vector<std::thread> threads_;
+    std::string startFailure_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;

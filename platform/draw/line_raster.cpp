@@ -516,8 +516,8 @@ void drawPlainly(const LineSteps &steps, Pixel *bits, std::ptrdiff_t stride, int
 
 } // namespace
 
-void drawStepsPlainly(const LineSteps &steps, QRgb *bits, std::ptrdiff_t stride, int width,
-                      int height, QRgb pixel)
+void drawStepsPlainly(const LineSteps &steps, std::uint32_t *bits, std::ptrdiff_t stride, int width,
+                      int height, std::uint32_t pixel)
 {
     drawPlainly(steps, bits, stride, width, height, pixel);
 }

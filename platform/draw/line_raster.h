@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QtGui/qrgb.h>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -103,9 +101,10 @@ CutSteps cutAtEdges(const LineSteps &steps, int minorSize);
 
 // Draws the steps one pixel at a time, testing each band pixel against the
 // surface: the plain drawing the fast one is compared with, into 32-bit
-// pixels or into a plane of one-byte palette indices.
-void drawStepsPlainly(const LineSteps &steps, QRgb *bits, std::ptrdiff_t stride, int width,
-                      int height, QRgb pixel);
+// pixels (0xAARRGGBB, as a QImage holds them) or into a plane of one-byte
+// palette indices.
+void drawStepsPlainly(const LineSteps &steps, std::uint32_t *bits, std::ptrdiff_t stride, int width,
+                      int height, std::uint32_t pixel);
 void drawStepsPlainly(const LineSteps &steps, std::uint8_t *bits, std::ptrdiff_t stride, int width,
                       int height, std::uint8_t pixel);
 

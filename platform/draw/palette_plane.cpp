@@ -1,15 +1,13 @@
 #include "platform/draw/palette_plane.h"
 
+#include "platform/draw/drawing_log.h"
 #include "platform/draw/surface_image.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <utility>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace dedurovaz {
 
@@ -30,166 +28,14 @@ constexpr int kRowsAhead = 6;
         __builtin_prefetch(first + std::min(x, count - 1));
 }
 
-// The most colours the vector loops look up.
-constexpr int kVectorColours = 32;
-
-// One row of the picture: the palette's colour where an index is set, the
-// pixel under it elsewhere (under null: the background, palette entry 0).
-using RowLookup = void (*)(const std::uint8_t *indices, const QRgb *under, const QRgb *palette, QRgb *out,
-                           int count);
-
-void lookUpRow(const std::uint8_t *indices, const QRgb *under, const QRgb *palette, QRgb *out, int count)
-{
-    if (!under) {
-        for (int x = 0; x < count; ++x)
-            out[x] = palette[indices[x]];
-        return;
-    }
-    for (int x = 0; x < count; ++x) {
-        const std::uint8_t index = indices[x];
-        out[x] = index != 0 ? palette[index] : under[x];
-    }
-}
-
-#if defined(__x86_64__)
-
-// Eight pixels a step: the indices (below 32) pick from four registers of
-// eight colours by their low three bits, and bits 3 and 4 choose among the
-// four.
-__attribute__((target("avx2"))) void lookUpRowAvx2(const std::uint8_t *indices, const QRgb *under,
-                                                   const QRgb *palette, QRgb *out, int count)
-{
-    const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(palette));
-    const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(palette + 8));
-    const __m256i p2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(palette + 16));
-    const __m256i p3 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(palette + 24));
-    const __m256i zero = _mm256_setzero_si256();
-    int x = 0;
-    for (; x + 8 <= count; x += 8) {
-        std::uint64_t eight = 0;
-        std::memcpy(&eight, indices + x, sizeof eight);
-        const __m256i index = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(std::int64_t(eight)));
-        const __m256i bit3 = _mm256_slli_epi32(index, 28);
-        const __m256i bit4 = _mm256_slli_epi32(index, 27);
-        const __m256i low = _mm256_castps_si256(
-            _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(p0, index)),
-                             _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(p1, index)), _mm256_castsi256_ps(bit3)));
-        const __m256i high = _mm256_castps_si256(
-            _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(p2, index)),
-                             _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(p3, index)), _mm256_castsi256_ps(bit3)));
-        __m256i pixels = _mm256_castps_si256(
-            _mm256_blendv_ps(_mm256_castsi256_ps(low), _mm256_castsi256_ps(high), _mm256_castsi256_ps(bit4)));
-        if (under) {
-            const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(under + x));
-            pixels = _mm256_blendv_epi8(pixels, below, _mm256_cmpeq_epi32(index, zero));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), pixels);
-    }
-    lookUpRow(indices + x, under ? under + x : nullptr, palette, out + x, count - x);
-}
-
-#define DEDUROVAZ_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
-
-// Sixteen pixels from x (those in mask) looked up by one two-register
-// permute of the palette's 32 first colours.
-DEDUROVAZ_AVX512 inline __m512i lookUp16(const std::uint8_t *indices, const QRgb *under, __m512i low, __m512i high,
-                                         int x, __mmask16 mask)
-{
-    const __m512i index = _mm512_maskz_cvtepu8_epi32(mask, _mm_maskz_loadu_epi8(mask, indices + x));
-    const __m512i pixels = _mm512_permutex2var_epi32(low, index, high);
-    return under ? _mm512_mask_loadu_epi32(pixels, _mm512_mask_testn_epi32_mask(mask, index, index), under + x)
-                 : pixels;
-}
-
-inline __mmask16 firstOf16(int n)
-{
-    return n >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << n) - 1);
-}
-
-// Rows from this long on are written with streaming stores.
-constexpr int kStreamedRow = 1024;
-
-// Sixteen pixels a step. The whole cache lines of a long row go out with
-// streaming stores: the picture goes to memory that the window system reads
-// next, so it is not fetched into the cache first. A shorter row is stored
-// plainly: it stays in the cache for the window system, and the stores at
-// its ends would otherwise share their cache lines with streamed ones. The
-// row's ends are stores of sixteen that overlap those (masked stores are
-// slow on some processors); a row of fewer than sixteen goes under a mask.
-DEDUROVAZ_AVX512 void lookUpRowAvx512(const std::uint8_t *indices, const QRgb *under, const QRgb *palette,
-                                      QRgb *out, int count)
-{
-    const __m512i low = _mm512_loadu_si512(palette);
-    const __m512i high = _mm512_loadu_si512(palette + 16);
-    if (count < 16) {
-        if (count > 0)
-            _mm512_mask_storeu_epi32(out, firstOf16(count), lookUp16(indices, under, low, high, 0, firstOf16(count)));
-        return;
-    }
-    _mm512_storeu_si512(out, lookUp16(indices, under, low, high, 0, 0xFFFF));
-    int x = int((64 - (reinterpret_cast<std::uintptr_t>(out) & 63)) & 63) / 4;
-    if (count >= kStreamedRow && (reinterpret_cast<std::uintptr_t>(out) & 3) == 0) {
-        for (; x + 16 <= count; x += 16)
-            _mm512_stream_si512(reinterpret_cast<__m512i *>(out + x), lookUp16(indices, under, low, high, x, 0xFFFF));
-        _mm_sfence();
-    } else {
-        for (x = 16; x + 16 <= count; x += 16)
-            _mm512_storeu_si512(out + x, lookUp16(indices, under, low, high, x, 0xFFFF));
-    }
-    if (x < count)
-        _mm512_storeu_si512(out + count - 16, lookUp16(indices, under, low, high, count - 16, 0xFFFF));
-}
-
-#undef DEDUROVAZ_AVX512
-
-#endif
-
-RowLookup rowLookup(PalettePlane::Lookup lookup)
-{
-#if defined(__x86_64__)
-    switch (lookup) {
-    case PalettePlane::Lookup::Avx512: return lookUpRowAvx512;
-    case PalettePlane::Lookup::Avx2: return lookUpRowAvx2;
-    case PalettePlane::Lookup::Scalar: break;
-    }
-#else
-    (void)lookup;
-#endif
-    return lookUpRow;
-}
-
 } // namespace
-
-bool PalettePlane::runs(Lookup lookup)
-{
-    switch (lookup) {
-    case Lookup::Scalar: return true;
-#if defined(__x86_64__)
-    case Lookup::Avx2: return __builtin_cpu_supports("avx2");
-    case Lookup::Avx512:
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-            && __builtin_cpu_supports("avx512vl");
-#else
-    case Lookup::Avx2:
-    case Lookup::Avx512: return false;
-#endif
-    }
-    return false;
-}
-
-PalettePlane::Lookup PalettePlane::fastest()
-{
-    static const Lookup best = runs(Lookup::Avx512) ? Lookup::Avx512
-        : runs(Lookup::Avx2)                       ? Lookup::Avx2
-                                                   : Lookup::Scalar;
-    return best;
-}
 
 void PalettePlane::reset(int width, int height, QRgb background)
 {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
-    plane_.assign(std::size_t(width_) * std::size_t(height_), 0);
+    stride_ = width_;
+    plane_.assign(std::size_t(stride_) * std::size_t(height_), 0);
     plane_.shrink_to_fit();
     unsetAll();
     clear(background);
@@ -216,6 +62,9 @@ std::uint8_t PalettePlane::newIndex(Colour colour)
             return 0;
         palette_[index] = pixel;
         ++paletteSize_;
+        static std::atomic<bool> said{false};
+        if (paletteSize_ > kVectorColours && !said.exchange(true))
+            qCInfo(drawingLog, "colour lookup: the plain loop while more than %d colours are in use", kVectorColours);
     }
     // The older of the two recent colours gives way.
     recentColours_[1] = recentColours_[0];
@@ -235,7 +84,7 @@ QRect PalettePlane::settle(const QRect &device, QImage &image)
     const std::ptrdiff_t stride = image.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
     const int right = area.right() + 1;
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        std::uint8_t *indices = plane_.data() + std::ptrdiff_t(y) * width_;
+        std::uint8_t *indices = plane_.data() + std::ptrdiff_t(y) * stride_;
         QRgb *row = bits + std::ptrdiff_t(y) * stride;
         // A block at a time: most blocks of the surface have no index set,
         // and the pixels of the others are taken without a branch each.
@@ -272,7 +121,7 @@ void PalettePlane::fetch(const QRect &device) const
 {
     const QRect area = device.intersected(QRect(0, 0, width_, height_));
     for (int y = area.top(); y <= area.bottom(); ++y)
-        fetchBytes(plane_.data() + std::ptrdiff_t(y) * width_ + area.left(), area.width());
+        fetchBytes(plane_.data() + std::ptrdiff_t(y) * stride_ + area.left(), area.width());
 }
 
 void PalettePlane::compose(const QRect &device, const QImage &image, const QRect &written, QRgb *out,
@@ -280,7 +129,8 @@ void PalettePlane::compose(const QRect &device, const QImage &image, const QRect
 {
     // The vector loops read the palette's first 32 entries, whatever is
     // in use; the entries past paletteSize_ are never looked up.
-    const RowLookup lookUp = paletteSize_ <= kVectorColours ? rowLookup(lookup) : lookUpRow;
+    const RowLookup lookUp = rowLookup(paletteSize_ <= kVectorColours ? lookup : Lookup::Scalar);
+
     const QRect area = device.intersected(QRect(0, 0, width_, height_));
     if (area.isEmpty())
         return;
@@ -302,12 +152,12 @@ void PalettePlane::compose(const QRect &device, const QImage &image, const QRect
                 std::fill(row, row + count, background);
             continue;
         }
-        const std::uint8_t *indices = plane_.data() + std::ptrdiff_t(y) * width_ + area.left();
+        const std::uint8_t *indices = plane_.data() + std::ptrdiff_t(y) * stride_ + area.left();
         // The indices of a row a few rows on are asked for now: the
         // picture written out pushes them from the cache, and the row would
         // otherwise wait on each of them.
         if (y + kRowsAhead <= planeArea.bottom()) {
-            fetchBytes(indices + kRowsAhead * std::ptrdiff_t(width_), count);
+            fetchBytes(indices + kRowsAhead * stride_, count);
         }
         // Outside the written area the image holds the background,
         // palette_[0].

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/runtime/colour.h"
+#include "platform/draw/row_lookup.h"
 
 #include <QImage>
 #include <QRect>
@@ -49,9 +50,10 @@ public:
         return newIndex(colour);
     }
 
-    // The plane's bytes, row by row, width() to a row, for the line loops;
-    // touched() tells the plane where they set indices.
+    // The plane's bytes, row by row, stride() from one row to the next, for
+    // the line loops; touched() tells the plane where they set indices.
     std::uint8_t *bits() { return plane_.data(); }
+    std::ptrdiff_t stride() const { return stride_; }
     const std::uint8_t *bits() const { return plane_.data(); }
     void touched(const QRect &device)
     {
@@ -73,23 +75,17 @@ public:
     // where the image may have changed.
     QRect settle(const QRect &device, QImage &image);
 
-    // The loops that look indices up in the palette: plain C++, and vector
-    // loops for the processors that have AVX2 or AVX-512, used while the
-    // palette holds at most 32 colours (a run's figures and background).
-    enum class Lookup { Scalar, Avx2, Avx512 };
-    // Whether this processor runs the loop, and the fastest one it runs.
-    static bool runs(Lookup lookup);
-    static Lookup fastest();
-
     // The picture over a device rectangle within the plane, written to out
     // from its top left, stride pixels from one row to the next: the
     // palette's colour where an index is set, otherwise the image's pixel
     // within written and the background outside it. The same whichever
-    // loop looks the indices up.
+    // loop of platform/draw/row_lookup.h looks the indices up (a vector
+    // loop while the palette holds at most kVectorColours colours: a run's
+    // figures and background).
     void compose(const QRect &device, const QImage &image, const QRect &written, QRgb *out,
                  std::ptrdiff_t stride) const
     {
-        compose(device, image, written, out, stride, fastest());
+        compose(device, image, written, out, stride, fastestLookup());
     }
     void compose(const QRect &device, const QImage &image, const QRect &written, QRgb *out,
                  std::ptrdiff_t stride, Lookup lookup) const;
@@ -104,6 +100,7 @@ private:
 
     int width_ = 0;
     int height_ = 0;
+    std::ptrdiff_t stride_ = 0;
     std::vector<std::uint8_t> plane_;
     // The rectangle unsettled() gives, as its edges; left_ > right_ when
     // no index is set, so that touched() only takes the extremes.

@@ -11,7 +11,7 @@ namespace dedurovaz {
 // The drawing surface drawn the plain way: each line straight into a QImage
 // one pixel at a time, every pixel tested against the surface. Its pixels
 // are those of the rule in platform/draw/line_raster.h and nothing else, and
-// its surface keeps the geometry of SurfaceImage, exactly as QImageCanvas
+// its surface keeps the geometry of SurfaceImage, exactly as PlaneCanvas
 // does: it is the reference that the faster canvas is checked against.
 class PlainCanvas final : public Canvas {
 public:

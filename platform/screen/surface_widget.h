@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QWidget>
 
-#include "platform/draw/qimage_canvas.h"
+#include "platform/draw/plane_canvas.h"
 
 class QPainter;
 class QRegion;
@@ -49,7 +49,7 @@ public:
     ~SurfaceWidget() override;
 
     // The surface the engine draws on; its size follows the widget.
-    QImageCanvas &canvas() { return canvas_; }
+    PlaneCanvas &canvas() { return canvas_; }
     // The whole surface in device pixels, brought up to date.
     const QImage &image() { return canvas_.image(); }
 
@@ -95,7 +95,7 @@ private:
 
     QColor backColor_ = Qt::white;
     QColor foreColor_ = Qt::black;
-    QImageCanvas canvas_;
+    PlaneCanvas canvas_;
     QPoint textPosition_;
     // Where a repaint composes a band of the picture; grown as needed.
     QImage band_;

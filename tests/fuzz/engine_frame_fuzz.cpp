@@ -1,10 +1,10 @@
 // Runs a few engine frames over an arbitrary figure set through the frame
 // step (vertex computation, pulsing, movement and the drawing of every
-// chord) into the real image canvas, at one of four ratios of device to
-// logical pixels. Every chord is drawn twice: by the image canvas, which
+// chord) into the real plane canvas, at one of four ratios of device to
+// logical pixels. Every chord is drawn twice: by the plane canvas, which
 // goes through its palette plane and its fast loops, and by the plain
 // canvas, which sets one pixel at a time straight into its image and tests
-// each against the surface. The image canvas draws on one thread or in
+// each against the surface. The plane canvas draws on one thread or in
 // bands by up to 8 workers. The two images must be the same after every
 // frame: a fast write outside the surface (or a band) that stays inside the
 // canvas's buffers lands on a pixel the plain drawing does not set, and one
@@ -24,7 +24,7 @@
 #include "engine/generation.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/draw/plain_canvas.h"
-#include "platform/draw/qimage_canvas.h"
+#include "platform/draw/plane_canvas.h"
 #include "tests/support/fast_and_plain.h"
 
 #include <bit>
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // Kept from one input to the next: a fresh 256 MB image for every large
     // surface would make the fuzzer crawl.
-    static QImageCanvas fast(QSize(1, 1), rgb(0, 0, 0));
+    static PlaneCanvas fast(QSize(1, 1), rgb(0, 0, 0));
     static PlainCanvas plain(QSize(1, 1), rgb(0, 0, 0));
     const double ratio = kRatios[(flags >> 2) & 3];
     fast.setWorkers(1 + ((flags >> 4) & 7));

@@ -12,7 +12,7 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
-#include "platform/draw/qimage_canvas.h"
+#include "platform/draw/plane_canvas.h"
 #include "platform/screen/x11/x11_visual.h"
 
 // Last: Xlib's macros would clash with names above.
@@ -34,7 +34,7 @@ Owned<Reply> owned(Reply *reply)
 
 } // namespace
 
-std::unique_ptr<DirectSurface> DirectSurface::open(std::uint32_t parent, QImageCanvas &canvas,
+std::unique_ptr<DirectSurface> DirectSurface::open(std::uint32_t parent, PlaneCanvas &canvas,
                                                    std::function<void()> lost)
 {
     // The server Qt opened, which need not be $DISPLAY's (-display): the
@@ -83,7 +83,7 @@ std::unique_ptr<DirectSurface> DirectSurface::open(std::uint32_t parent, QImageC
 }
 
 DirectSurface::DirectSurface(xcb_connection_t *connection, std::uint32_t window, std::uint8_t depth,
-                             QImageCanvas &canvas)
+                             PlaneCanvas &canvas)
     : connection_(connection), window_(window), depth_(depth), canvas_(canvas)
 {
     // Under the other children of the parent: a widget with a window of its

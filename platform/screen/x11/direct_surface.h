@@ -13,7 +13,7 @@ class QSocketNotifier;
 
 namespace dedurovaz {
 
-class QImageCanvas;
+class PlaneCanvas;
 
 // The drawing surface put on an X11 screen past the window's backing
 // store: a child window of our own in the program's window, over the
@@ -41,7 +41,7 @@ class DirectSurface {
 public:
     // A child of the X11 window parent, showing canvas; nothing is shown
     // before the first show().
-    static std::unique_ptr<DirectSurface> open(std::uint32_t parent, QImageCanvas &canvas,
+    static std::unique_ptr<DirectSurface> open(std::uint32_t parent, PlaneCanvas &canvas,
                                                std::function<void()> lost);
     ~DirectSurface();
     DirectSurface(const DirectSurface &) = delete;
@@ -57,7 +57,7 @@ public:
     bool failed() const { return failed_; }
 
 private:
-    DirectSurface(xcb_connection_t *connection, std::uint32_t window, std::uint8_t depth, QImageCanvas &canvas);
+    DirectSurface(xcb_connection_t *connection, std::uint32_t window, std::uint8_t depth, PlaneCanvas &canvas);
 
     bool makeImage(QSize size);
     void dropImage();
@@ -74,7 +74,7 @@ private:
     std::uint32_t gc_ = 0;
     std::uint8_t depth_;
     std::uint8_t completionEvent_ = 0;
-    QImageCanvas &canvas_;
+    PlaneCanvas &canvas_;
     std::function<void()> lost_;
     std::unique_ptr<QSocketNotifier> notifier_;
 

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "platform/runtime/colour.h"
-#include "platform/draw/qimage_canvas.h"
+#include "platform/draw/plane_canvas.h"
 #include "platform/screen/show_surface.h"
 
 struct xcb_connection_t;
@@ -72,7 +72,7 @@ private:
     int height_;
     double screenRatio_;
     int shortestSide_;
-    QImageCanvas canvas_;
+    PlaneCanvas canvas_;
     bool closed_ = false;
     bool wholeDue_ = true;
     std::size_t stripBytes_ = 0;

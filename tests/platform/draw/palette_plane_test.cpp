@@ -88,7 +88,7 @@ struct Scene {
         return expected;
     }
 
-    QImage composed(const QRect &device, PalettePlane::Lookup lookup = PalettePlane::fastest()) const
+    QImage composed(const QRect &device, Lookup lookup = fastestLookup()) const
     {
         QImage out(device.size(), QImage::Format_RGB32);
         out.fill(0xFF123456u);
@@ -112,9 +112,8 @@ const QRect kAreas[] = {
 // leave to the plain one.
 TEST(PalettePlane, ComposesThePictureOverAnyArea)
 {
-    using Lookup = PalettePlane::Lookup;
     for (Lookup lookup : {Lookup::Scalar, Lookup::Avx2, Lookup::Avx512}) {
-        if (!PalettePlane::runs(lookup)) {
+        if (!lookupRuns(lookup)) {
             std::printf("lookup loop %d: not run by this processor\n", int(lookup));
             continue;
         }
@@ -165,7 +164,6 @@ TEST(PalettePlane, SettlingMovesIndicesIntoTheImageAndKeepsThePicture)
 // differently from short ones, from pixels at several alignments.
 TEST(PalettePlane, ComposesLongRowsAsThePlainLoop)
 {
-    using Lookup = PalettePlane::Lookup;
     constexpr int width = 2100;
     constexpr int height = 3;
     PalettePlane plane;
@@ -190,7 +188,7 @@ TEST(PalettePlane, ComposesLongRowsAsThePlainLoop)
         return out;
     };
     for (Lookup lookup : {Lookup::Avx2, Lookup::Avx512}) {
-        if (!PalettePlane::runs(lookup))
+        if (!lookupRuns(lookup))
             continue;
         for (const QRect &area : {QRect(0, 0, width, height), QRect(1, 0, 1023, 3), QRect(3, 0, 1024, 3),
                                   QRect(5, 1, 1500, 2), QRect(0, 0, 1040, 2), QRect(17, 0, 2083, 3)}) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/runtime/canvas.h"
+#include "platform/draw/band_plan.h"
 #include "platform/draw/band_workers.h"
 #include "platform/draw/line_raster.h"
 #include "platform/draw/palette_plane.h"
@@ -43,11 +44,11 @@ namespace dedurovaz {
 // the processors the program may run on; a lighter frame is drawn by the
 // calling thread alone, line by line as the lines come. Either way the
 // pixels are the same. All calls come from one thread.
-class QImageCanvas final : public Canvas {
+class PlaneCanvas final : public Canvas {
 public:
     // A surface of the given logical size filled with the background colour.
     // A ratio that is not a positive number counts as 1.
-    QImageCanvas(QSize size, Colour backColor, double devicePixelRatio = 1.0);
+    PlaneCanvas(QSize size, Colour backColor, double devicePixelRatio = 1.0);
 
     double scaleWidth() const override;
     double scaleHeight() const override;
@@ -99,7 +100,7 @@ public:
     void setWorkers(int count);
     // The number of workers that drew the last frame.
     int workers() const { return lastWorkers_; }
-    static constexpr int kMaxWorkers = 8;
+    static constexpr int kMaxWorkers = kMaxBands;
 
 private:
     struct PendingLine {
@@ -129,10 +130,6 @@ private:
     std::uint8_t indexAfterSettling(Colour colour);
     // The device pixels, within the surface, that a line may set.
     QRect boxOf(float x1, float y1, float x2, float y2) const;
-    // Draws the steps on bits, rows of the plane's width (the plane or a
-    // band of it); drawCutLine() is the way of those not wholeAcross.
-    inline void drawLine(const LineSteps &steps, std::uint8_t index, std::uint8_t *bits, int rows);
-    void drawCutLine(const LineSteps &steps, std::uint8_t index, std::uint8_t *bits, int rows);
     // Draws the lines kept for the workers; job(top, rows) is then called
     // for each band, on its worker.
     void drawPending(const std::function<void(int top, int rows)> &job = {});
@@ -159,6 +156,7 @@ private:
     std::vector<PendingLine> pending_;
     std::vector<double> rowWrites_;
     BandWorkers bandWorkers_;
+    bool saidStartFailure_ = false;
     // The device rectangles the last frame was shown over, when they are
     // few pixels enough, until the first line after it, and their area: a
     // frame drawn on one thread after the window system's turn finds its

@@ -1,4 +1,4 @@
-#include "platform/draw/qimage_canvas.h"
+#include "platform/draw/plane_canvas.h"
 #include "platform/draw/plain_canvas.h"
 
 #include "engine/figure_set.h"
@@ -53,7 +53,7 @@ Pixels pixelsNotOf(const QImage &image, QRgb background)
 
 Pixels canvasLine(QPoint a, QPoint b)
 {
-    QImageCanvas canvas(kSize, kBack);
+    PlaneCanvas canvas(kSize, kBack);
     canvas.line(a.x(), a.y(), b.x(), b.y(), kInk);
     return pixelsNotOf(canvas.image(), pixelOf(kBack));
 }
@@ -207,7 +207,7 @@ const LineCase kLineCases[] = {
 // Our lines are the nearest-pixel lines of the whole line. QPainter sets one
 // pixel on each of the same columns, never more than one pixel away from
 // ours, and exactly where its documented rule says.
-TEST(QImageCanvasLine, MatchesQPainterUpToItsColumnRule)
+TEST(PlaneCanvasLine, MatchesQPainterUpToItsColumnRule)
 {
     for (const LineCase &c : kLineCases) {
         SCOPED_TRACE(c.name);
@@ -243,7 +243,7 @@ TEST(QImageCanvasLine, MatchesQPainterUpToItsColumnRule)
 
 // Over many short lines on the surface, QPainter and the canvas differ only
 // where the two rules do.
-TEST(QImageCanvasLine, DiffersFromQPainterOnlyByItsColumnRule)
+TEST(PlaneCanvasLine, DiffersFromQPainterOnlyByItsColumnRule)
 {
     std::mt19937 engine(99);
     std::uniform_int_distribution<int> x(0, kSize.width() - 1);
@@ -278,11 +278,11 @@ const RoundingCase kRoundingCases[] = {
     {"ends round together", 7.4f, 7.6f, 6.6f, 8.4f, {7, 8}, {7, 8}},
 };
 
-TEST(QImageCanvasLine, RoundsEndsToNearestHalvesToEven)
+TEST(PlaneCanvasLine, RoundsEndsToNearestHalvesToEven)
 {
     for (const RoundingCase &c : kRoundingCases) {
         SCOPED_TRACE(c.name);
-        QImageCanvas canvas(kSize, kBack);
+        PlaneCanvas canvas(kSize, kBack);
         canvas.line(c.x1, c.y1, c.x2, c.y2, kInk);
         EXPECT_EQ(pixelsNotOf(canvas.image(), pixelOf(kBack)), nearestRule(c.a, c.b));
     }
@@ -317,7 +317,7 @@ struct RandomLines {
 // of common desktop scales.
 constexpr double kRatios[] = {1.0, 2.0, 3.0, 1.25, 1.5};
 
-TEST(QImageCanvasLine, SamePixelsEitherWayRound)
+TEST(PlaneCanvasLine, SamePixelsEitherWayRound)
 {
     for (double ratio : kRatios) {
         SCOPED_TRACE(ratio);
@@ -325,8 +325,8 @@ TEST(QImageCanvasLine, SamePixelsEitherWayRound)
         for (int i = 0; i < 2000; ++i) {
             float x1, y1, x2, y2;
             lines.next(x1, y1, x2, y2);
-            QImageCanvas forwards(kSize, kBack, ratio);
-            QImageCanvas backwards(kSize, kBack, ratio);
+            PlaneCanvas forwards(kSize, kBack, ratio);
+            PlaneCanvas backwards(kSize, kBack, ratio);
             forwards.line(x1, y1, x2, y2, kInk);
             backwards.line(x2, y2, x1, y1, kInk);
             ASSERT_EQ(forwards.image(), backwards.image())
@@ -337,7 +337,7 @@ TEST(QImageCanvasLine, SamePixelsEitherWayRound)
 
 // Erasing every line in the background colour, in another order and with its
 // ends swapped, leaves the cleared surface however the lines crossed.
-TEST(QImageCanvasLine, EraseRemovesExactlyWhatTheDrawSet)
+TEST(PlaneCanvasLine, EraseRemovesExactlyWhatTheDrawSet)
 {
     for (double ratio : kRatios) {
         SCOPED_TRACE(ratio);
@@ -346,7 +346,7 @@ TEST(QImageCanvasLine, EraseRemovesExactlyWhatTheDrawSet)
             float x1, y1, x2, y2;
         };
         std::vector<Drawn> drawn(300);
-        QImageCanvas canvas(kSize, rgb(10, 20, 30), ratio);
+        PlaneCanvas canvas(kSize, rgb(10, 20, 30), ratio);
         const QImage cleared = canvas.image().copy();
         int colour = 0;
         for (Drawn &d : drawn) {
@@ -364,7 +364,7 @@ TEST(QImageCanvasLine, EraseRemovesExactlyWhatTheDrawSet)
 
 // A line cut by the edges of the surface keeps exactly the pixels it has on a
 // larger surface that holds it whole.
-TEST(QImageCanvasLine, ClippedLineIsTheVisiblePartOfTheWholeLine)
+TEST(PlaneCanvasLine, ClippedLineIsTheVisiblePartOfTheWholeLine)
 {
     constexpr int kMargin = 400;
     const QSize large(kSize.width() + 2 * kMargin, kSize.height() + 2 * kMargin);
@@ -378,8 +378,8 @@ TEST(QImageCanvasLine, ClippedLineIsTheVisiblePartOfTheWholeLine)
         // shifting by it keeps every half going to the same side.
         const int deviceMargin = int(kMargin * ratio);
         ASSERT_EQ(deviceMargin % 2, 0);
-        QImageCanvas small(kSize, kBack, ratio);
-        QImageCanvas whole(large, kBack, ratio);
+        PlaneCanvas small(kSize, kBack, ratio);
+        PlaneCanvas whole(large, kBack, ratio);
         for (int i = 0; i < 1000; ++i) {
             const float x1 = x(engine) + 0.5f * half(engine), y1 = y(engine) + 0.5f * half(engine);
             const float x2 = x(engine) + 0.5f * half(engine), y2 = y(engine) + 0.5f * half(engine);
@@ -411,11 +411,11 @@ const HopelessCase kNotDrawn[] = {
     {"far beyond the surface", -kMax, -kMax, -kMax, kMax},
 };
 
-TEST(QImageCanvasLine, DrawsNothingForNonFiniteOrFarOffLines)
+TEST(PlaneCanvasLine, DrawsNothingForNonFiniteOrFarOffLines)
 {
     for (const HopelessCase &c : kNotDrawn) {
         SCOPED_TRACE(c.name);
-        QImageCanvas canvas(kSize, kBack);
+        PlaneCanvas canvas(kSize, kBack);
         canvas.line(c.x1, c.y1, c.x2, c.y2, kInk);
         EXPECT_TRUE(pixelsNotOf(canvas.image(), pixelOf(kBack)).empty());
     }
@@ -423,9 +423,9 @@ TEST(QImageCanvasLine, DrawsNothingForNonFiniteOrFarOffLines)
 
 // Ends beyond what the exact arithmetic holds are cut back first; lines along
 // an axis or a diagonal stay exact.
-TEST(QImageCanvasLine, DrawsTheVisiblePartOfLinesWithGiantEnds)
+TEST(PlaneCanvasLine, DrawsTheVisiblePartOfLinesWithGiantEnds)
 {
-    QImageCanvas canvas(kSize, kBack);
+    PlaneCanvas canvas(kSize, kBack);
     canvas.line(-kMax, 10, kMax, 10, kInk);
     canvas.line(20, 1e30f, 20, -1e30f, kInk);
     canvas.line(5, 5, 1e30f, 1e30f, kInk);
@@ -476,7 +476,7 @@ Pixels ruleAtRatio(float x1, float y1, float x2, float y2, double ratio, QSize d
     return pixels;
 }
 
-TEST(QImageCanvasRatio, ImageHoldsDevicePixelsAndTheEngineSeesLogicalOnes)
+TEST(PlaneCanvasRatio, ImageHoldsDevicePixelsAndTheEngineSeesLogicalOnes)
 {
     struct Case {
         double ratio;
@@ -489,7 +489,7 @@ TEST(QImageCanvasRatio, ImageHoldsDevicePixelsAndTheEngineSeesLogicalOnes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ratio);
-        QImageCanvas canvas(kSize, kBack, c.ratio);
+        PlaneCanvas canvas(kSize, kBack, c.ratio);
         EXPECT_EQ(canvas.image().size(), c.device);
         EXPECT_EQ(canvas.image().devicePixelRatio(), c.ratio);
         EXPECT_EQ(canvas.lineWeight(), c.weight);
@@ -497,7 +497,7 @@ TEST(QImageCanvasRatio, ImageHoldsDevicePixelsAndTheEngineSeesLogicalOnes)
         EXPECT_EQ(canvas.scaleHeight(), 48.0);
     }
     for (double bad : {0.0, -2.0, std::numeric_limits<double>::quiet_NaN()}) {
-        QImageCanvas canvas(kSize, kBack, bad);
+        PlaneCanvas canvas(kSize, kBack, bad);
         EXPECT_EQ(canvas.devicePixelRatio(), 1.0);
         EXPECT_EQ(canvas.image().size(), kSize);
     }
@@ -505,7 +505,7 @@ TEST(QImageCanvasRatio, ImageHoldsDevicePixelsAndTheEngineSeesLogicalOnes)
 
 // Random lines on and around the surface, some with ends on half pixels,
 // some reaching well past the edges, set exactly the pixels of the rule.
-TEST(QImageCanvasRatio, LinesFollowTheRuleAtEveryRatio)
+TEST(PlaneCanvasRatio, LinesFollowTheRuleAtEveryRatio)
 {
     for (double ratio : kRatios) {
         SCOPED_TRACE(ratio);
@@ -519,7 +519,7 @@ TEST(QImageCanvasRatio, LinesFollowTheRuleAtEveryRatio)
         };
         for (int i = 0; i < 400; ++i) {
             const float x1 = coordinate(x), y1 = coordinate(y), x2 = coordinate(x), y2 = coordinate(y);
-            QImageCanvas canvas(kSize, kBack, ratio);
+            PlaneCanvas canvas(kSize, kBack, ratio);
             canvas.line(x1, y1, x2, y2, kInk);
             const Pixels rule = ruleAtRatio(x1, y1, x2, y2, ratio, canvas.image().size());
             ASSERT_EQ(pixelsNotOf(canvas.image(), pixelOf(kBack)), rule)
@@ -536,7 +536,7 @@ TEST(QImageCanvasRatio, LinesFollowTheRuleAtEveryRatio)
 
 // At a whole ratio a line along an axis, or a point, covers whole logical
 // pixels: it is the line of ratio 1 blown up.
-TEST(QImageCanvasRatio, AxisLinesCoverWholeLogicalPixels)
+TEST(PlaneCanvasRatio, AxisLinesCoverWholeLogicalPixels)
 {
     struct Case {
         const char *name;
@@ -551,8 +551,8 @@ TEST(QImageCanvasRatio, AxisLinesCoverWholeLogicalPixels)
     for (double ratio : {2.0, 3.0}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << " at " << ratio);
-            QImageCanvas plain(kSize, kBack);
-            QImageCanvas sharp(kSize, kBack, ratio);
+            PlaneCanvas plain(kSize, kBack);
+            PlaneCanvas sharp(kSize, kBack, ratio);
             plain.line(c.x1, c.y1, c.x2, c.y2, kInk);
             sharp.line(c.x1, c.y1, c.x2, c.y2, kInk);
             QImage blownUp = plain.image().scaled(sharp.image().size(), Qt::IgnoreAspectRatio,
@@ -565,11 +565,11 @@ TEST(QImageCanvasRatio, AxisLinesCoverWholeLogicalPixels)
 
 // A slanted line keeps its weight, weight pixels in every column, and steps
 // in device pixels, not in whole logical pixels.
-TEST(QImageCanvasRatio, SlantedLinesStepInDevicePixels)
+TEST(PlaneCanvasRatio, SlantedLinesStepInDevicePixels)
 {
     for (double ratio : {2.0, 3.0, 1.5}) {
         SCOPED_TRACE(ratio);
-        QImageCanvas canvas(kSize, kBack, ratio);
+        PlaneCanvas canvas(kSize, kBack, ratio);
         canvas.line(2, 3, 60, 20, kInk);
         const auto columns = byMajor(pixelsNotOf(canvas.image(), pixelOf(kBack)), true);
         const int weight = canvas.lineWeight();
@@ -586,7 +586,7 @@ TEST(QImageCanvasRatio, SlantedLinesStepInDevicePixels)
 
 // However large the size asked for, the image stays within its bound on
 // each side; the engine is told the bounded size.
-TEST(QImageCanvasRatio, SizeIsBoundedInDevicePixels)
+TEST(PlaneCanvasRatio, SizeIsBoundedInDevicePixels)
 {
     constexpr int kMost = kMaxDeviceSide;
     struct Case {
@@ -605,7 +605,7 @@ TEST(QImageCanvasRatio, SizeIsBoundedInDevicePixels)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QImageCanvas canvas(c.asked, kBack, c.ratio);
+        PlaneCanvas canvas(c.asked, kBack, c.ratio);
         EXPECT_EQ(canvas.size(), c.logical);
         EXPECT_EQ(canvas.scaleWidth(), c.logical.width());
         EXPECT_EQ(canvas.scaleHeight(), c.logical.height());
@@ -617,7 +617,7 @@ TEST(QImageCanvasRatio, SizeIsBoundedInDevicePixels)
         EXPECT_EQ(canvas.image().pixel(0, c.device.height() - 1), pixelOf(kInk));
     }
     // Growing from a bounded size and shrinking below it again.
-    QImageCanvas canvas(QSize(20, 4), kBack);
+    PlaneCanvas canvas(QSize(20, 4), kBack);
     canvas.resize(QSize(40000, 4));
     EXPECT_EQ(canvas.image().size(), QSize(kMost, 4));
     canvas.resize(QSize(100, 4));
@@ -626,9 +626,9 @@ TEST(QImageCanvasRatio, SizeIsBoundedInDevicePixels)
 
 // A new ratio makes the image again at the new resolution, keeping the
 // picture (scaled pixel by nearest pixel) and the logical size and bound.
-TEST(QImageCanvasRatio, NewRatioScalesThePicture)
+TEST(PlaneCanvasRatio, NewRatioScalesThePicture)
 {
-    QImageCanvas canvas(QSize(20, 10), kBack);
+    PlaneCanvas canvas(QSize(20, 10), kBack);
     canvas.line(0, 0, 19, 9, kInk);
     canvas.line(0, 9, 19, 0, rgb(255, 0, 0));
     const QImage before = canvas.image().copy();
@@ -658,7 +658,7 @@ TEST(QImageCanvasRatio, NewRatioScalesThePicture)
     EXPECT_EQ(canvas.image().size(), QSize(20, 10));
 
     // The bound holds at the new ratio: 8192 logical pixels are 4096 at 2.
-    QImageCanvas wide(QSize(kMaxDeviceSide, 2), kBack);
+    PlaneCanvas wide(QSize(kMaxDeviceSide, 2), kBack);
     wide.setDevicePixelRatio(2.0);
     EXPECT_EQ(wide.size(), QSize(kMaxDeviceSide / 2, 2));
     EXPECT_EQ(wide.image().size(), QSize(kMaxDeviceSide, 4));
@@ -666,20 +666,20 @@ TEST(QImageCanvasRatio, NewRatioScalesThePicture)
     EXPECT_EQ(wide.size(), QSize(kMaxDeviceSide, 2));
 }
 
-TEST(QImageCanvas, PacksColoursIntoOpaquePixels)
+TEST(PlaneCanvas, PacksColoursIntoOpaquePixels)
 {
     EXPECT_EQ(pixelOf(rgb(0x12, 0x34, 0x56)), 0xFF123456u);
     EXPECT_EQ(pixelOf(rgb(255, 0, 0)), 0xFFFF0000u);
     EXPECT_EQ(pixelOf(rgb(0, 0, 255)), 0xFF0000FFu);
-    QImageCanvas canvas(QSize(3, 2), rgb(1, 2, 3));
+    PlaneCanvas canvas(QSize(3, 2), rgb(1, 2, 3));
     canvas.line(0, 0, 0, 0, rgb(200, 100, 50));
     EXPECT_EQ(canvas.image().pixel(0, 0), 0xFFC86432u);
     EXPECT_EQ(canvas.image().pixel(1, 0), 0xFF010203u);
 }
 
-TEST(QImageCanvas, ClearFillsWithTheBackgroundColour)
+TEST(PlaneCanvas, ClearFillsWithTheBackgroundColour)
 {
-    QImageCanvas canvas(QSize(30, 20), rgb(1, 2, 3));
+    PlaneCanvas canvas(QSize(30, 20), rgb(1, 2, 3));
     EXPECT_EQ(canvas.scaleWidth(), 30.0);
     EXPECT_EQ(canvas.scaleHeight(), 20.0);
     canvas.line(0, 0, 29, 19, rgb(255, 255, 255));
@@ -692,9 +692,9 @@ TEST(QImageCanvas, ClearFillsWithTheBackgroundColour)
     EXPECT_EQ(canvas.image(), expected);
 }
 
-TEST(QImageCanvas, ResizeKeepsTheOldPixelsAndFillsTheNewArea)
+TEST(PlaneCanvas, ResizeKeepsTheOldPixelsAndFillsTheNewArea)
 {
-    QImageCanvas canvas(QSize(20, 10), kBack);
+    PlaneCanvas canvas(QSize(20, 10), kBack);
     canvas.line(0, 0, 19, 9, kInk);
     canvas.line(0, 9, 19, 0, rgb(255, 0, 0));
     const QImage before = canvas.image();
@@ -719,9 +719,9 @@ TEST(QImageCanvas, ResizeKeepsTheOldPixelsAndFillsTheNewArea)
         }
 }
 
-TEST(QImageCanvas, EmptySurfaceTakesLinesAndGrowsAgain)
+TEST(PlaneCanvas, EmptySurfaceTakesLinesAndGrowsAgain)
 {
-    QImageCanvas canvas(QSize(-5, 0), kBack);
+    PlaneCanvas canvas(QSize(-5, 0), kBack);
     EXPECT_EQ(canvas.scaleWidth(), 0.0);
     canvas.line(0, 0, 10, 10, kInk);
     canvas.clear();
@@ -773,7 +773,7 @@ std::vector<FigureNumbers> manualFigures(Figures kind, QSize size, std::mt19937 
 // (fixed seeds, every frame's erases and draws), give the same image through
 // the palette plane and its fast loops, on one thread or in bands on
 // several, as drawn plainly straight into the image.
-TEST(QImageCanvasRun, FastDrawingGivesThePlainPixelsFrameByFrame)
+TEST(PlaneCanvasRun, FastDrawingGivesThePlainPixelsFrameByFrame)
 {
     struct Case {
         const char *name;
@@ -807,10 +807,10 @@ TEST(QImageCanvasRun, FastDrawingGivesThePlainPixelsFrameByFrame)
         SCOPED_TRACE(c.name);
         // The workers as the canvas chooses them, and forced to 2, 3 and 7
         // bands, whose edges then run through the figures.
-        QImageCanvas fast(c.size, rgb(64, 0, 64), c.ratio);
-        std::array<QImageCanvas, 3> banded{QImageCanvas(c.size, rgb(64, 0, 64), c.ratio),
-                                           QImageCanvas(c.size, rgb(64, 0, 64), c.ratio),
-                                           QImageCanvas(c.size, rgb(64, 0, 64), c.ratio)};
+        PlaneCanvas fast(c.size, rgb(64, 0, 64), c.ratio);
+        std::array<PlaneCanvas, 3> banded{PlaneCanvas(c.size, rgb(64, 0, 64), c.ratio),
+                                           PlaneCanvas(c.size, rgb(64, 0, 64), c.ratio),
+                                           PlaneCanvas(c.size, rgb(64, 0, 64), c.ratio)};
         const int workers[] = {2, 3, 7};
         for (std::size_t k = 0; k < banded.size(); ++k)
             banded[k].setWorkers(workers[k]);
@@ -842,11 +842,11 @@ TEST(QImageCanvasRun, FastDrawingGivesThePlainPixelsFrameByFrame)
 
 // The palette holds 255 colours at a time; more between two readings of the
 // image still give every line its own colour.
-TEST(QImageCanvasRun, MoreColoursThanThePaletteHolds)
+TEST(PlaneCanvasRun, MoreColoursThanThePaletteHolds)
 {
     for (int workers : {1, 2, 7}) {
         SCOPED_TRACE(workers);
-        QImageCanvas fast(QSize(300, 40), kBack);
+        PlaneCanvas fast(QSize(300, 40), kBack);
         fast.setWorkers(workers);
         PlainCanvas plain(QSize(300, 40), kBack);
         for (int i = 0; i < 600; ++i) {
@@ -861,14 +861,14 @@ TEST(QImageCanvasRun, MoreColoursThanThePaletteHolds)
 
 // Random lines, giant ones among them, drawn in bands by forced workers at
 // every ratio: the plain pixels, in the order given.
-TEST(QImageCanvasRun, BandsGiveThePlainPixelsForAnyLines)
+TEST(PlaneCanvasRun, BandsGiveThePlainPixelsForAnyLines)
 {
     constexpr float kMax = std::numeric_limits<float>::max();
     for (double ratio : kRatios) {
         for (int workers : {2, 3, 7}) {
             SCOPED_TRACE(testing::Message() << workers << " workers at " << ratio);
             RandomLines lines;
-            QImageCanvas fast(kSize, kBack, ratio);
+            PlaneCanvas fast(kSize, kBack, ratio);
             fast.setWorkers(workers);
             PlainCanvas plain(kSize, kBack, ratio);
             for (int i = 0; i < 600; ++i) {
@@ -889,24 +889,24 @@ TEST(QImageCanvasRun, BandsGiveThePlainPixelsForAnyLines)
 // A resize, a new ratio or a clear while a frame's lines wait for the
 // workers: the lines drawn before it are in the picture, none is lost, and
 // the next frame is drawn in bands again.
-TEST(QImageCanvasRun, ChangesBetweenLinesAndTheirDrawingLoseNothing)
+TEST(PlaneCanvasRun, ChangesBetweenLinesAndTheirDrawingLoseNothing)
 {
     struct Case {
         const char *name;
-        std::function<void(QImageCanvas &, PlainCanvas &)> change;
+        std::function<void(PlaneCanvas &, PlainCanvas &)> change;
     };
     const Case cases[] = {
-        {"grown", [](QImageCanvas &fast, PlainCanvas &plain) { fast.resize({230, 160}), plain.resize({230, 160}); }},
-        {"shrunk", [](QImageCanvas &fast, PlainCanvas &plain) { fast.resize({90, 50}), plain.resize({90, 50}); }},
-        {"new ratio", [](QImageCanvas &fast, PlainCanvas &plain) {
+        {"grown", [](PlaneCanvas &fast, PlainCanvas &plain) { fast.resize({230, 160}), plain.resize({230, 160}); }},
+        {"shrunk", [](PlaneCanvas &fast, PlainCanvas &plain) { fast.resize({90, 50}), plain.resize({90, 50}); }},
+        {"new ratio", [](PlaneCanvas &fast, PlainCanvas &plain) {
              fast.setDevicePixelRatio(2.0), plain.setDevicePixelRatio(2.0);
          }},
-        {"cleared", [](QImageCanvas &fast, PlainCanvas &plain) { fast.clear(), plain.clear(); }},
-        {"read in part", [](QImageCanvas &fast, PlainCanvas &) { fast.imageWithin(QRect(10, 10, 30, 30)); }},
+        {"cleared", [](PlaneCanvas &fast, PlainCanvas &plain) { fast.clear(), plain.clear(); }},
+        {"read in part", [](PlaneCanvas &fast, PlainCanvas &) { fast.imageWithin(QRect(10, 10, 30, 30)); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QImageCanvas fast(QSize(200, 120), kBack, 1.5);
+        PlaneCanvas fast(QSize(200, 120), kBack, 1.5);
         fast.setWorkers(3);
         PlainCanvas plain(QSize(200, 120), kBack, 1.5);
         std::mt19937 engine(8);
@@ -929,9 +929,9 @@ TEST(QImageCanvasRun, ChangesBetweenLinesAndTheirDrawingLoseNothing)
 // A repaint brings the image up to date over the area it shows, and drawing
 // with a painter on the image goes under the lines drawn before it and
 // over nothing drawn after.
-TEST(QImageCanvasRun, ImageIsUpToDateWhereItIsRead)
+TEST(PlaneCanvasRun, ImageIsUpToDateWhereItIsRead)
 {
-    QImageCanvas canvas(QSize(100, 50), kBack, 2.0);
+    PlaneCanvas canvas(QSize(100, 50), kBack, 2.0);
     canvas.line(0, 10, 99, 10, kInk);
     canvas.line(0, 40, 99, 40, kInk);
     const QImage &within = canvas.imageWithin(QRect(0, 0, 100, 20));
@@ -951,11 +951,11 @@ TEST(QImageCanvasRun, ImageIsUpToDateWhereItIsRead)
 // What a repaint copies to the screen, band by band, is the picture: lines
 // drawn before and after a painter drew on the image, after clearing and
 // after a resize, at ratio 1 and 2, on one thread and in bands.
-TEST(QImageCanvasRun, ComposedBandsAreThePicture)
+TEST(PlaneCanvasRun, ComposedBandsAreThePicture)
 {
     for (const auto &[ratio, workers] : {std::pair(1.0, 1), std::pair(2.0, 1), std::pair(1.0, 3), std::pair(2.0, 7)}) {
         SCOPED_TRACE(testing::Message() << workers << " workers at " << ratio);
-        QImageCanvas fast(QSize(200, 100), kBack, ratio);
+        PlaneCanvas fast(QSize(200, 100), kBack, ratio);
         fast.setWorkers(workers);
         PlainCanvas plain(QSize(200, 100), kBack, ratio);
         std::mt19937 engine(3);
