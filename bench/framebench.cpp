@@ -6,14 +6,18 @@
 // prints the figure set after set-up and after every frame, so the engine
 // can be compared frame by frame with another implementation.
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -22,6 +26,8 @@
 
 #include <time.h>
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -146,69 +152,113 @@ void parseSize(std::string_view text, Options &options)
     options.height = parseInteger<int>("--size height", text.substr(x + 1), 1, kMaxDeviceSide);
 }
 
-// Returns nothing when --help was asked for.
-std::optional<Options> parseOptions(int argc, char **argv)
-{
-    Options options;
-    for (int n = 1; n < argc; ++n) {
-        std::string_view argument = argv[n];
-        std::optional<std::string_view> attached;
-        if (const auto equals = argument.find('='); argument.starts_with("--") && equals != std::string_view::npos) {
-            attached = argument.substr(equals + 1);
-            argument = argument.substr(0, equals);
-        }
-        auto value = [&]() -> std::string_view {
-            if (attached)
-                return *attached;
-            if (n + 1 >= argc)
-                throw UsageError{std::string(argument) + " wants a value"};
-            return argv[++n];
-        };
-        auto noValue = [&] {
-            if (attached)
-                throw UsageError{std::string(argument) + " takes no value"};
-        };
+// The options that take a value, and those that take none.
+constexpr std::string_view kValueOptions[] = {"size",   "seed",    "figures", "rotate", "move",   "dilate",
+                                              "frames", "seconds", "manual",  "png",    "workers"};
+constexpr std::string_view kFlags[] = {"help", "trace", "plain", "paced"};
 
-        if (argument == "--help" || argument == "-h") {
-            noValue();
+bool takesValue(std::string_view name)
+{
+    return std::find(std::begin(kValueOptions), std::end(kValueOptions), name) != std::end(kValueOptions);
+}
+
+bool isFlag(std::string_view name)
+{
+    return std::find(std::begin(kFlags), std::end(kFlags), name) != std::end(kFlags);
+}
+
+// The first argument, before any --help, that names no option, as the
+// message shows it: a long option without what follows its "=", anything
+// else whole. Only "--name" options are ours, and "-h"; the parser would
+// also take single-dash words as letters and "--" as the end of the options.
+std::optional<std::string> firstUnknown(const QStringList &arguments)
+{
+    for (qsizetype n = 1; n < arguments.size(); ++n) {
+        const std::string argument = arguments[n].toStdString();
+        if (argument == "-h")
             return std::nullopt;
-        } else if (argument == "--size") {
-            parseSize(value(), options);
-        } else if (argument == "--seed") {
-            options.seed = parseInteger<std::uint64_t>(argument, value(), 0, UINT64_MAX);
-        } else if (argument == "--figures") {
-            options.figures = parseInteger<int>(argument, value(), kMinFigures, kMaxFigures);
-        } else if (argument == "--rotate") {
-            options.rotate = parseYesNo(argument, value());
-        } else if (argument == "--move") {
-            options.move = parseYesNo(argument, value());
-        } else if (argument == "--dilate") {
-            options.dilate = parseYesNo(argument, value());
-        } else if (argument == "--frames") {
-            options.frames = parseInteger<long long>(argument, value(), 1, 1'000'000'000'000LL);
-        } else if (argument == "--seconds") {
-            options.seconds = parseInteger<int>(argument, value(), kMinRunTime, kMaxRunTime);
-        } else if (argument == "--manual") {
-            options.manual = std::string(value());
-            if (options.manual->empty())
+        if (!argument.starts_with("--") || argument.size() == 2)
+            return argument;
+        const std::string name = argument.substr(2, argument.find('=') - 2);
+        if (name == "help")
+            return std::nullopt;
+        if (takesValue(name) && argument.find('=') == std::string::npos)
+            ++n;
+        else if (!takesValue(name) && !isFlag(name))
+            return "--" + name;
+    }
+    return std::nullopt;
+}
+
+// Returns nothing when --help was asked for. Faults are reported as they
+// come along the command line: the first option that names nothing, then
+// one that lacks its value or has one it does not take, then the first
+// value out of its range.
+std::optional<Options> parseOptions(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.addOption(QCommandLineOption(QStringList{"h", "help"}));
+    for (std::string_view name : kValueOptions)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name.data(), qsizetype(name.size())), {}, "value"));
+    for (std::string_view name : std::span(kFlags).subspan(1))
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name.data(), qsizetype(name.size()))));
+    const bool parsed = parser.parse(arguments);
+    if (const std::optional<std::string> unknown = firstUnknown(arguments))
+        throw UsageError{"unknown option \"" + *unknown + "\" (see --help)"};
+    if (!parsed) {
+        // The parser names the argument in quotes: "Missing value after
+        // '--size'." or "Unexpected value after '--trace'."
+        const QString error = parser.errorText();
+        const qsizetype open = error.indexOf('\'');
+        const qsizetype close = error.lastIndexOf('\'');
+        const std::string argument = error.mid(open + 1, close - open - 1).toStdString();
+        // A lone --help asks for the text, whatever else is wrong.
+        if (parser.isSet("help") && argument != "--help")
+            return std::nullopt;
+        throw UsageError{argument + (error.startsWith("Missing") ? " wants a value" : " takes no value")};
+    }
+
+    Options options;
+    // Each option in the order given, a later one over an earlier one.
+    std::map<QString, qsizetype> seen;
+    for (const QString &found : parser.optionNames()) {
+        const std::string name = found.toStdString();
+        if (name == "h" || name == "help")
+            return std::nullopt;
+        if (!takesValue(name)) {
+            options.trace |= name == "trace";
+            options.plain |= name == "plain";
+            options.paced |= name == "paced";
+            continue;
+        }
+        const std::string text = parser.values(found).at(seen[found]++).toStdString();
+        const std::string argument = "--" + name;
+        if (name == "size") {
+            parseSize(text, options);
+        } else if (name == "seed") {
+            options.seed = parseInteger<std::uint64_t>(argument, text, 0, UINT64_MAX);
+        } else if (name == "figures") {
+            options.figures = parseInteger<int>(argument, text, kMinFigures, kMaxFigures);
+        } else if (name == "rotate") {
+            options.rotate = parseYesNo(argument, text);
+        } else if (name == "move") {
+            options.move = parseYesNo(argument, text);
+        } else if (name == "dilate") {
+            options.dilate = parseYesNo(argument, text);
+        } else if (name == "frames") {
+            options.frames = parseInteger<long long>(argument, text, 1, 1'000'000'000'000LL);
+        } else if (name == "seconds") {
+            options.seconds = parseInteger<int>(argument, text, kMinRunTime, kMaxRunTime);
+        } else if (name == "manual") {
+            options.manual = text;
+            if (text.empty())
                 throw UsageError{"--manual wants a file name"};
-        } else if (argument == "--trace") {
-            noValue();
-            options.trace = true;
-        } else if (argument == "--png") {
-            options.png = std::string(value());
-            if (options.png->empty())
+        } else if (name == "png") {
+            options.png = text;
+            if (text.empty())
                 throw UsageError{"--png wants a file name"};
-        } else if (argument == "--workers") {
-            options.workers = parseInteger<int>(argument, value(), 1, PlaneCanvas::kMaxWorkers);
-        } else if (argument == "--plain") {
-            noValue();
-            options.plain = true;
-        } else if (argument == "--paced") {
-            noValue();
-            options.paced = true;
-        } else {
-            throw UsageError{"unknown option \"" + std::string(argument) + "\" (see --help)"};
+        } else if (name == "workers") {
+            options.workers = parseInteger<int>(argument, text, 1, PlaneCanvas::kMaxWorkers);
         }
     }
     return options;
@@ -474,7 +524,10 @@ int main(int argc, char **argv)
 {
     using namespace dedurovaz;
     try {
-        const std::optional<Options> options = parseOptions(argc, argv);
+        QStringList arguments;
+        for (int n = 0; n < argc; ++n)
+            arguments.append(QString::fromLocal8Bit(argv[n]));
+        const std::optional<Options> options = parseOptions(arguments);
         if (!options) {
             std::fputs(kUsage, stdout);
             return 0;
