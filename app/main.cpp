@@ -1,5 +1,6 @@
 // Starts Dedurovaz: one window, shown maximised, until it is closed; or a
 // show for as long as its host wants it.
+#include <chrono>
 #include <optional>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/directory_entries.h"
 #include "platform/runtime/reading_process.h"
+#include "platform/runtime/session_bus.h"
 #include "platform/runtime/termination_signals.h"
 #include "platform/widgets/message_service.h"
 #include "platform/widgets/signal_closer.h"
@@ -21,9 +23,15 @@ namespace {
 // The program's first instruction: the loader runs it before the start-up
 // code of every library, so that from here on a termination signal only
 // asks the program to end, and the program ends as by the close box.
+// When the exit is held up where the program's code does not run (in Qt or
+// xcb, blocked on a stopped server or a resource that ran out), the process
+// ends 750 ms after the signal all the same, its runtime folder removed.
 void catchSignalsFirst(int, char **, char **)
 {
-    dedurovaz::TerminationSignals::catchAll();
+    using dedurovaz::TerminationSignals;
+    if (TerminationSignals::catchAll())
+        TerminationSignals::endWithin(std::chrono::milliseconds(750),
+                                      &dedurovaz::PrivateRuntimeDirectory::removeFromSignalHandler);
 }
 [[gnu::section(".preinit_array"), gnu::used]] void (*const catchSignalsAtStart)(int, char **, char **) =
     catchSignalsFirst;
@@ -45,6 +53,7 @@ int main(int argc, char **argv)
             {dedurovaz::ReadingJob::FigureFile, &dedurovaz::figureFileJob},
             {dedurovaz::ReadingJob::Directory, &dedurovaz::directoryEntriesJob}});
     const dedurovaz::PrivateRuntimeDirectory runtimeDirectory;
+    dedurovaz::refuseSessionBusAutolaunch();
     // A signal before the window is shown and painted would find nothing
     // to close: each of these steps ends the program itself when one came.
     if (TerminationSignals::requested())

@@ -1,11 +1,19 @@
 #include "platform/runtime/runtime_directory.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <unistd.h>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +153,130 @@ TEST_F(RuntimeDirectoryTest, TheFolderCanGoAtOnce)
     EXPECT_FALSE(fs::exists(made));
     EXPECT_EQ(std::getenv("XDG_RUNTIME_DIR"), nullptr);
     EXPECT_TRUE(fs::is_empty(temporary_));
+}
+
+// An empty, missing or relative TMPDIR would have Qt make its runtime
+// folder in the current folder or at the root: the private folder goes in
+// the system's temporary directory then, by an absolute path.
+TEST_F(RuntimeDirectoryTest, AnUnusableTmpdirTakesTheSystemsTemporaryDirectory)
+{
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const fs::path systemTemporary = P_tmpdir;
+    struct Case {
+        const char *name;
+        std::optional<std::string> tmpdir;
+    };
+    const Case cases[] = {
+        {"unset", std::nullopt},
+        {"empty", ""},
+        {"missing", (temporary_ / "missing").string()},
+        {"relative", "relative-temporary"},
+        {"a regular file", (temporary_ / "file").string()},
+    };
+    std::ofstream(temporary_ / "file") << "x";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.tmpdir)
+            ::setenv("TMPDIR", c.tmpdir->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        EXPECT_EQ(fs::path(temporaryDirectory()), systemTemporary);
+        fs::path made;
+        {
+            const PrivateRuntimeDirectory directory;
+            made = directory.path();
+            ASSERT_FALSE(made.empty());
+            EXPECT_TRUE(made.is_absolute());
+            EXPECT_EQ(made.parent_path(), systemTemporary);
+        }
+        EXPECT_FALSE(fs::exists(made));
+        EXPECT_FALSE(fs::exists("relative-temporary"));
+    }
+    ::setenv("TMPDIR", temporary_.c_str(), 1);
+}
+
+// Every way a process can end, in a child that made the folder and put
+// something in it, as Qt or a library would: the folder is gone when the
+// child's end is seen, or, for SIGKILL, when the watcher has ended (this
+// process takes the orphaned watcher as its own child, so it waits for it
+// rather than for a time). Nothing of the child's outlives it either way.
+TEST_F(RuntimeDirectoryTest, TheFolderGoesOnEveryWayOut)
+{
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    enum class End { Return, Exit, Abort, Fault, Kill };
+    struct Case {
+        const char *name;
+        End end;
+        int signal;
+        int status;
+    };
+    const Case cases[] = {
+        {"main returns", End::Return, 0, 0},
+        {"a library calls exit(1)", End::Exit, 0, 1},
+        {"an abort", End::Abort, SIGABRT, 0},
+        {"a crash", End::Fault, SIGSEGV, 0},
+        {"SIGKILL", End::Kill, SIGKILL, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            ::close(ends[0]);
+            {
+                const PrivateRuntimeDirectory directory;
+                if (directory.watcher() <= 0)
+                    ::_exit(3);
+                fs::create_directories(fs::path(directory.path()) / "inner" / "deeper");
+                std::ofstream(fs::path(directory.path()) / "inner" / "deeper" / "socket") << "x";
+                std::ofstream(fs::path(directory.path()) / "lock") << "x";
+                const std::string path = directory.path() + "\n";
+                if (::write(ends[1], path.data(), path.size()) != static_cast<ssize_t>(path.size()))
+                    ::_exit(3);
+                switch (c.end) {
+                case End::Return: break;
+                case End::Exit: std::exit(1);
+                case End::Abort: std::abort();
+                case End::Fault: *static_cast<volatile int *>(nullptr) = 1; break;
+                case End::Kill: ::kill(::getpid(), SIGKILL); break;
+                }
+            }
+            ::_exit(0);
+        }
+        ::close(ends[1]);
+        std::string made;
+        char byte = 0;
+        while (::read(ends[0], &byte, 1) == 1 && byte != '\n')
+            made += byte;
+        ::close(ends[0]);
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (c.end == End::Fault) {
+            // A sanitizer's report of the crash may end the child its own way.
+            EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        } else if (c.signal != 0) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+            EXPECT_EQ(WTERMSIG(status), c.signal);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+            EXPECT_EQ(WEXITSTATUS(status), c.status);
+        }
+        ASSERT_FALSE(made.empty());
+        if (c.end != End::Kill) {
+            EXPECT_FALSE(fs::exists(made)) << "left behind at the end";
+        }
+        // The watcher, orphaned by the child, is ours now.
+        while (::waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+        }
+        EXPECT_FALSE(fs::exists(made)) << "left behind once the watcher ended";
+        EXPECT_TRUE(fs::is_empty(temporary_));
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 } // namespace
