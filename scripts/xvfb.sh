@@ -1,10 +1,14 @@
 # Sourced by the scripts that run the program under a private X server:
 #
-#   xvfb_session        makes the scratch directory $work and arranges the
-#                       clean-up at exit: the program, the helpers and Xvfb
-#                       are ended and waited for (killed when they have not
-#                       ended two seconds after SIGTERM), the steps given to
-#                       at_exit run, and $work goes.
+#   xvfb_session        makes the scratch directory $work, starts a D-Bus
+#                       session bus of the test's own (DBUS_SESSION_BUS_ADDRESS
+#                       is exported), so that neither a bus of the machine's
+#                       nor the lack of one changes what the program does,
+#                       and arranges the clean-up at exit: the program, the
+#                       helpers, Xvfb and the bus are ended and waited for
+#                       (killed when they have not ended two seconds after
+#                       SIGTERM), the steps given to at_exit run, and $work
+#                       goes.
 #   at_exit COMMAND     one more clean-up step, run after the processes end.
 #   start_xvfb [ARGUMENT...]
 #                       starts Xvfb on a display nobody uses, with the
@@ -72,7 +76,14 @@ xvfb_session() {
   program_pid=
   helper_pids=()
   exit_steps=()
+  bus_pid=
   trap xvfb_cleanup EXIT
+  command -v dbus-daemon >/dev/null 2>&1 || fail "dbus-daemon is missing (package dbus)"
+  dbus-daemon --session --nofork --nopidfile --print-address=5 5>"$work/bus-address" >"$work/bus.log" 2>&1 &
+  bus_pid=$!
+  wait_for 100 test -s "$work/bus-address" || fail "the session bus did not start: $(cat "$work/bus.log")"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus-address")
+  export DBUS_SESSION_BUS_ADDRESS
 }
 
 at_exit() {
@@ -81,7 +92,7 @@ at_exit() {
 
 xvfb_cleanup() {
   local step
-  local pids=($program_pid "${helper_pids[@]}" $xvfb_pid)
+  local pids=($program_pid "${helper_pids[@]}" $xvfb_pid $bus_pid)
   if [ ${#pids[@]} -gt 0 ]; then
     kill "${pids[@]}" 2>/dev/null || true
     # A read stalled on a file system can hold off SIGTERM, in the reader
