@@ -43,12 +43,25 @@ void BandWorkers::run(int count, const std::function<void(int band)> &job)
         ++round_;
     }
     wake_.notify_all();
-    job(0);
-    for (int band = threaded; band < count; ++band)
-        job(band);
+    // The workers hold the job until they are done with it, so an exception
+    // here waits for them before it leaves.
+    std::exception_ptr failure;
+    try {
+        job(0);
+        for (int band = threaded; band < count; ++band)
+            job(band);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     std::unique_lock lock(mutex_);
     done_.wait(lock, [this] { return running_ == 0; });
     job_ = nullptr;
+    if (!failure)
+        failure = workerFailure_;
+    workerFailure_ = nullptr;
+    lock.unlock();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void BandWorkers::work(int band)
@@ -64,8 +77,15 @@ void BandWorkers::work(int band)
             continue;
         const std::function<void(int)> *job = job_;
         lock.unlock();
-        (*job)(band);
+        std::exception_ptr failure;
+        try {
+            (*job)(band);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         lock.lock();
+        if (failure && !workerFailure_)
+            workerFailure_ = failure;
         if (--running_ == 0)
             done_.notify_one();
     }

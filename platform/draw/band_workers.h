@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -17,6 +18,11 @@ namespace dedurovaz {
 // first needed and sleep between runs; the destructor ends them. Where no
 // more threads can be started, the calling thread takes the bands that have
 // none. One thread calls run() at a time.
+//
+// A job that throws does not cut the run short for the others: run() still
+// returns only when every call has returned, and then throws the first
+// exception it caught (one thrown on the calling thread before those of
+// the workers). The workers are ready for the next run.
 class BandWorkers {
 public:
     BandWorkers() = default;
@@ -36,6 +42,8 @@ private:
 
     std::vector<std::thread> threads_;
     std::string startFailure_;
+    // The first exception a worker's job threw in this run.
+    std::exception_ptr workerFailure_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,6 +57,55 @@ TEST(BandWorkers, ReturnsWhenEveryBandIsDone)
         ASSERT_EQ(sums[6], long(round) * (round + 1) / 2) << round;
     }
     EXPECT_GE(usableProcessors(), 1);
+}
+
+// A job that throws, on the calling thread or on a worker: run() returns
+// only when every other band's call has returned, throws the exception it
+// caught, and the next run works as ever.
+TEST(BandWorkers, ThrowingJobWaitsForTheOthersAndIsRethrown)
+{
+    struct Case {
+        const char *name;
+        int count;
+        int throwing;
+    };
+    const Case cases[] = {
+        {"on the calling thread", 6, 0},
+        {"on a worker", 6, 4},
+        {"on the last worker", 3, 2},
+    };
+    BandWorkers workers;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> thrown{false};
+        std::atomic<int> finished{0};
+        std::vector<long> sums(std::size_t(c.count), 0);
+        try {
+            // The job is a temporary: a worker still using it after run()
+            // has left would read a destroyed object.
+            workers.run(c.count, std::function<void(int)>([&, throwing = c.throwing](int band) {
+                if (band == throwing) {
+                    thrown = true;
+                    throw std::runtime_error("band " + std::to_string(band));
+                }
+                // The others go on well after the throw.
+                while (!thrown)
+                    std::this_thread::yield();
+                for (long k = 0; k < 2'000'000; ++k)
+                    sums[std::size_t(band)] += k & 1;
+                ++finished;
+            }));
+            ADD_FAILURE() << "run() returned without the job's exception";
+        } catch (const std::runtime_error &error) {
+            EXPECT_EQ(std::string(error.what()), "band " + std::to_string(c.throwing));
+            EXPECT_EQ(finished.load(), c.count - 1) << "run() left while bands were still drawn";
+        }
+        for (int round = 1; round <= 3; ++round) {
+            std::vector<int> runs(8, 0);
+            workers.run(8, [&](int band) { ++runs[std::size_t(band)]; });
+            EXPECT_EQ(runs, std::vector<int>(8, 1)) << round;
+        }
+    }
 }
 
 } // namespace
