@@ -14,6 +14,7 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include "platform/draw/box_region.h"
+#include "platform/screen/presentation_log.h"
 #include "platform/screen/x11/direct_surface.h"
 
 namespace dedurovaz {
@@ -99,8 +100,11 @@ bool SurfaceWidget::presentDirectly(const QRegion &changed)
         if (directTried_ || !isVisible())
             return false;
         directTried_ = true;
-        if (qGuiApp->nativeInterface<QNativeInterface::QX11Application>() == nullptr)
+        if (qGuiApp->nativeInterface<QNativeInterface::QX11Application>() == nullptr) {
+            notePresentation(QStringLiteral("the window's surface"),
+                             QStringLiteral("the backing store, because Qt's platform is not X11"));
             return false;
+        }
         direct_ = DirectSurface::open(std::uint32_t(window()->winId()), canvas_, [this] { update(); });
         if (!direct_)
             return false;

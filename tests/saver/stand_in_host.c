@@ -1,17 +1,20 @@
 /* A stand-in for a screensaver host or a settings dialog's preview: one
  * plain X11 window with a black background that a show is to draw into.
  *
- * Usage: stand_in_host WIDTH HEIGHT
+ * Usage: stand_in_host WIDTH HEIGHT [storm]
  * It maps the window, prints "window 0x..." on its first line, and then one
  * line for each of its own events: "click X Y" for a button press, "key"
  * for a key press, "size W H" for a new size. SIGUSR1 destroys the window
- * (and prints "destroyed") while the host goes on running; SIGTERM ends it. */
+ * (and prints "destroyed") while the host goes on running; SIGTERM ends it.
+ * With "storm" it resizes its own window about a thousand times a second,
+ * by turns to WIDTH x HEIGHT and a few pixels less, and prints no sizes. */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 static volatile sig_atomic_t destroyRequested = 0;
 static volatile sig_atomic_t endRequested = 0;
@@ -21,12 +24,14 @@ static void onEnd(int signal) { (void)signal; endRequested = 1; }
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: stand_in_host WIDTH HEIGHT\n");
+    if (argc != 3 && !(argc == 4 && strcmp(argv[3], "storm") == 0)) {
+        fprintf(stderr, "usage: stand_in_host WIDTH HEIGHT [storm]\n");
         return 2;
     }
     const int width = atoi(argv[1]);
     const int height = atoi(argv[2]);
+    const int storm = argc == 4;
+    unsigned long resizes = 0;
     Display *display = XOpenDisplay(NULL);
     if (display == NULL) {
         fprintf(stderr, "stand_in_host: cannot open the display\n");
@@ -71,7 +76,7 @@ int main(int argc, char **argv)
                 printf("click %d %d\n", event.xbutton.x, event.xbutton.y);
             } else if (event.type == KeyPress) {
                 printf("key\n");
-            } else if (event.type == ConfigureNotify && event.xconfigure.window == window &&
+            } else if (event.type == ConfigureNotify && !storm && event.xconfigure.window == window &&
                        (event.xconfigure.width != lastWidth || event.xconfigure.height != lastHeight)) {
                 lastWidth = event.xconfigure.width;
                 lastHeight = event.xconfigure.height;
@@ -79,7 +84,13 @@ int main(int argc, char **argv)
             }
             fflush(stdout);
         }
-        poll(&connection, 1, 50);
+        if (storm && window != None) {
+            ++resizes;
+            XResizeWindow(display, window, (unsigned)(width - (int)(resizes % 2) * 3),
+                          (unsigned)(height - (int)(resizes % 2) * 2));
+            XFlush(display);
+        }
+        poll(&connection, 1, storm ? 1 : 50);
     }
     XCloseDisplay(display);
     return 0;

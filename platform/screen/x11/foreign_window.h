@@ -2,27 +2,35 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
-#include <QAbstractNativeEventFilter>
+#include <QSize>
 #include <QString>
 
 #include "platform/runtime/colour.h"
 #include "platform/draw/plane_canvas.h"
 #include "platform/screen/show_surface.h"
 
-struct xcb_connection_t;
+#include <xcb/xcb.h>
+
+class QSocketNotifier;
 
 namespace dedurovaz {
 
+class X11Connection;
+class X11Image;
+
 // Drawing into an X11 window that another program owns: a screensaver's
 // window, a settings dialog's preview, the root window. No window of our
-// own is made: the pixels go straight into the foreign window over Qt's X11
-// connection, in strips under the server's request limit. Of the window's
-// events only its structure is selected (its size, its end), so keys and
-// clicks on it still reach its owner. The canvas follows the window's size
-// as soon as the server reports it, and the window counts as closed once it
-// is destroyed or the server refuses to draw into it.
+// own is made: the pixels go straight into the foreign window, through an
+// X11Image (shared memory where the server offers it, plain puts
+// otherwise), over a connection of our own to the display and screen that
+// Qt opened. Of the window's events only its structure is selected (its
+// size, its end) and the parts uncovered, so keys and clicks on it still
+// reach its owner. The canvas follows the window's size at the next frame,
+// however many sizes the server reported meanwhile, and the window counts
+// as closed once it is destroyed, or the server refuses a request of ours
+// (any X error on our connection is of our own requests), or stops
+// answering.
 //
 // The canvas is at the screen's resolution, and never shorter than a given
 // side: a smaller window shows it scaled down, its lines a device pixel
@@ -31,7 +39,7 @@ namespace dedurovaz {
 // Needs the QGuiApplication on Qt's xcb platform. The window must have a
 // 24- or 32-bit true-colour visual with 8 bits to each of red, green and
 // blue, the visual of every common X server.
-class ForeignWindow final : public ShowSurface, private QAbstractNativeEventFilter {
+class ForeignWindow final : public ShowSurface {
 public:
     ~ForeignWindow() override;
     ForeignWindow(const ForeignWindow &) = delete;
@@ -42,9 +50,9 @@ public:
         QString error;                         // then one line saying why
     };
     // Opens the window with the given ID, or the root window of the
-    // display's default screen for 0, with a surface in the given
-    // background colour whose shorter side has at least shortestSide
-    // logical pixels. It answers within a round trip to the server.
+    // screen Qt opened for 0, with a surface in the given background colour
+    // whose shorter side has at least shortestSide logical pixels. It
+    // answers within a round trip to the server.
     static Opening open(std::uint32_t id, Colour backColor, int shortestSide);
 
     Canvas &canvas() override { return canvas_; }
@@ -55,28 +63,29 @@ public:
     std::uint32_t id() const { return window_; }
 
 private:
-    ForeignWindow(xcb_connection_t *connection, std::uint32_t window, std::uint8_t depth, int width, int height,
-                  Colour backColor, double screenRatio, int shortestSide);
+    ForeignWindow(std::unique_ptr<X11Connection> connection, std::uint32_t window, std::uint8_t depth,
+                  QSize size, Colour backColor, double screenRatio, int shortestSide);
     // Device pixels to a logical one for a window of the given size.
-    double ratioFor(int width, int height) const;
+    double ratioFor(QSize size) const;
 
-    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
-    void follow(int width, int height);
-    void put(const QRect &device);
+    void takeEvents();
+    void handle(const xcb_generic_event_t &event);
+    // The canvas takes the window's newest size.
+    void follow();
+    void put(const QRegion &device);
+    void close(const QString &why);
 
-    xcb_connection_t *connection_;
+    std::unique_ptr<X11Connection> connection_;
     std::uint32_t window_;
-    std::uint32_t gc_ = 0;
-    std::uint8_t depth_;
-    int width_;  // the window's size in device pixels
-    int height_;
+    QSize size_; // the window's size in device pixels, as the canvas has it
+    QSize reported_; // and as the server last reported it
     double screenRatio_;
     int shortestSide_;
     PlaneCanvas canvas_;
+    std::unique_ptr<X11Image> image_;
+    std::unique_ptr<QSocketNotifier> notifier_;
     bool closed_ = false;
     bool wholeDue_ = true;
-    std::size_t stripBytes_ = 0;
-    std::vector<QRgb> strip_;
 };
 
 } // namespace dedurovaz
