@@ -17,10 +17,7 @@ host_program=${2:?usage: stand_in_host_paths.sh path/to/dedurovaz path/to/stand_
 no_memory_files=${3:?usage: stand_in_host_paths.sh path/to/dedurovaz path/to/stand_in_host path/to/no_memory_files.so}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/xvfb.sh"
-need_tools "xvfb, imagemagick, dbus, procps" Xvfb import convert dbus-run-session ipcs
-if [ -z "${DEDUROVAZ_OWN_BUS:-}" ]; then
-  DEDUROVAZ_OWN_BUS=1 exec dbus-run-session -- "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
-fi
+need_tools "xvfb, imagemagick, procps" Xvfb import convert ipcs
 source "$here/pixels.sh"
 xvfb_session
 
