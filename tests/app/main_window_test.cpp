@@ -9,7 +9,6 @@
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -848,6 +847,7 @@ TEST(MainWindowHostileUse, HiddenControlsTakeNoActionFromTheAccessibilityTree)
         auto *numfigs = window.findChild<QLineEdit *>("txtNumfigs");
         auto *runTime = window.findChild<QLineEdit *>("txtRunTime");
         auto *scroll = window.findChild<QScrollBar *>("vsNumFigs");
+        auto *fileIO = window.findChild<QPushButton *>("cmdFileIO");
         runTime->setText("4");
         QSignalSpy starts(start, &QPushButton::clicked);
         // Every hidden control that acts: a second run inside the first,
@@ -858,15 +858,18 @@ TEST(MainWindowHostileUse, HiddenControlsTakeNoActionFromTheAccessibilityTree)
                 pressByAccessibility(start);
             if (bye->isHidden())
                 pressByAccessibility(bye);
-            pressByAccessibility(window.findChild<QPushButton *>("cmdFileIO"));
+            pressByAccessibility(fileIO);
             if (numfigs->isHidden()) {
                 typeByAccessibility(numfigs, "abc");
                 typeByAccessibility(runTime, "1");
                 setValueByAccessibility(scroll, 7);
             }
             typeByAccessibility(&window.manualTable().txtPts().at(0), "9");
-            // A press clicks a moment later, as a mouse would.
-            QTest::qWait(150);
+            // A press that is taken holds its button down and clicks it a
+            // moment later, as a mouse would: once no button is down, every
+            // click there was to come has come.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !start->isDown() && !bye->isDown() && !fileIO->isDown(); }))
+                << "a press of a hidden button never ended";
         };
         if (c.when == When::FirstHalf)
             own.time.at(milliseconds(300), tryEverything);
@@ -893,6 +896,28 @@ TEST(MainWindowHostileUse, HiddenControlsTakeNoActionFromTheAccessibilityTree)
     }
 }
 
+// Watches the whole application for pop-up windows: counts every one that
+// is shown and closes it at the next events.
+class PopupCloser final : public QObject {
+public:
+    PopupCloser() { QCoreApplication::instance()->installEventFilter(this); }
+
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget->windowType() == Qt::Popup) {
+                ++shown;
+                QMetaObject::invokeMethod(widget, &QWidget::close, Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 TEST(MainWindowHostileUse, TheMenuKeyInTheFirstHalfOpensNoMenu)
 {
     OwnWindow own;
@@ -901,24 +926,19 @@ TEST(MainWindowHostileUse, TheMenuKeyInTheFirstHalfOpensNoMenu)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     window.findChild<QLineEdit *>("txtRunTime")->setText("2");
-    bool menuShown = false;
+    // Any menu shown in the whole run is noted and closed at the next
+    // events: a menu would hold the run in an event loop of its own.
+    PopupCloser menus;
     own.time.at(milliseconds(300), [&] {
-        // A menu would hold the run in its own event loop: this closes it.
-        QTimer::singleShot(200, [&] {
-            if (QWidget *menu = QApplication::activePopupWidget()) {
-                menuShown = true;
-                menu->close();
-            }
-        });
         // The Menu key, as the window system reports it: to the window, for
         // whatever holds the focus.
         const QPoint centre = window.rect().center();
         QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, centre, window.mapToGlobal(centre));
         QCoreApplication::sendEvent(window.windowHandle(), &menuKey);
-        QTest::qWait(300);
     });
     QTest::mouseClick(window.findChild<QPushButton *>("cmdStart"), Qt::LeftButton);
-    EXPECT_FALSE(menuShown);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(menus.shown, 0);
     EXPECT_EQ(window.findChild<QPushButton *>("cmdStart")->text(), "&Again! Again!");
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
