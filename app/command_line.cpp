@@ -1,18 +1,8 @@
 #include "app/command_line.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
-#include <string>
-#include <vector>
 
-#include <QApplication>
 #include <QCommandLineParser>
-#include <QIcon>
-#include <QRegularExpression>
-
-#include "platform/runtime/runtime_directory.h"
-#include "platform/runtime/reading_process.h"
 
 #include "engine/entry_rules.h"
 
@@ -233,84 +223,12 @@ std::optional<Refusal> readShowOptions(const QCommandLineParser &parser, const S
     return std::nullopt;
 }
 
-void print(std::FILE *stream, const QString &text)
-{
-    if (text.isEmpty())
-        return;
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    if (!text.endsWith(QLatin1Char('\n')))
-        std::fputc('\n', stream);
-    std::fflush(stream);
-}
-
-// Qt's messages while the QApplication is being made. They are held back
-// until it stands, because a platform plugin that cannot connect first warns
-// and then ends the program with a fatal message of several lines.
-struct HeldMessage {
-    QtMsgType type;
-    std::string category;
-    QString text;
-};
-std::vector<HeldMessage> heldMessages;
-QtMessageHandler previousHandler = nullptr;
-
-QString missingPlugin();
-
-// A fatal message while the QApplication is made is the platform plugin's
-// failure: one line that names what failed, then, for a plugin Qt does not
-// have, Qt's own message, which names the plugins there are. _Exit instead
-// of Qt's abort, so there is no core dump; the runtime folder and the
-// reading process go first, as no destructor runs.
-[[noreturn]] void failStart(const QString &fatalText)
-{
-    if (const QString plugin = missingPlugin(); !plugin.isEmpty()) {
-        print(stderr, QStringLiteral("dedurovaz: Qt has no platform plugin \"%1\" here; Qt says:").arg(plugin));
-        print(stderr, fatalText);
-    } else {
-        const QString display = variable("DISPLAY");
-        print(stderr, QStringLiteral("dedurovaz: cannot open the display%1; Qt's platform plugin could not connect")
-                          .arg(display.isEmpty() ? QString() : QStringLiteral(" ") + display));
-    }
-    PrivateRuntimeDirectory::removeNow();
-    ReadingProcess::stop();
-    std::_Exit(kNoDisplayStatus);
-}
-
-// What Qt's held messages say of the platform plugin: the name of one it
-// could not find at all, if any. A plugin that was found but could not be
-// loaded is one that could not connect to its display.
-QString missingPlugin()
-{
-    static const QRegularExpression notFound(QStringLiteral("Could not find the Qt platform plugin \"([^\"]*)\""));
-    for (const HeldMessage &message : heldMessages) {
-        if (const QRegularExpressionMatch match = notFound.match(message.text); match.hasMatch())
-            return match.captured(1);
-    }
-    return {};
-}
-
-void holdMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtFatalMsg)
-        failStart(text);
-    heldMessages.push_back({type, context.category ? context.category : "", text});
-}
-
 } // namespace
 
 DisplayEnvironment DisplayEnvironment::current()
 {
     return {variable("QT_QPA_PLATFORM"), variable("DISPLAY"), variable("WAYLAND_DISPLAY"),
             variable("XSCREENSAVER_WINDOW")};
-}
-
-void describeApplication()
-{
-    QCoreApplication::setApplicationName(QStringLiteral("dedurovaz"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(DEDUROVAZ_VERSION));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Dedurovaz"));
-    QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
 }
 
 CommandLineAnswer readCommandLine(const QStringList &arguments, const DisplayEnvironment &environment)
@@ -351,7 +269,7 @@ CommandLineAnswer readCommandLine(const QStringList &arguments, const DisplayEnv
         answer = {CommandLineAnswer::Action::Exit, 0, text, {}, {}};
     } else if (parser.isSet(version)) {
         answer = {CommandLineAnswer::Action::Exit, 0,
-                  QStringLiteral("dedurovaz %1").arg(QCoreApplication::applicationVersion()), {}, {}};
+                  QStringLiteral("dedurovaz " DEDUROVAZ_VERSION), {}, {}};
     } else if (!parser.positionalArguments().isEmpty()) {
         answer = {CommandLineAnswer::Action::Exit, kUsageStatus, {},
                   QStringLiteral("dedurovaz: unexpected argument '%1'. Try 'dedurovaz --help'.")
@@ -369,42 +287,6 @@ CommandLineAnswer readCommandLine(const QStringList &arguments, const DisplayEnv
                   {}};
     }
     return answer;
-}
-
-std::optional<int> prepareStart(int argc, char **argv, ProgramStart &start)
-{
-    describeApplication();
-    QStringList arguments;
-    for (int index = 0; index < argc; ++index)
-        arguments.append(QString::fromLocal8Bit(argv[index]));
-    const CommandLineAnswer answer = readCommandLine(arguments, DisplayEnvironment::current());
-    print(stdout, answer.output);
-    print(stderr, answer.error);
-    if (answer.action == CommandLineAnswer::Action::Exit)
-        return answer.status;
-    start = answer.start;
-    // The foreign window is an X11 window, whatever else the session offers.
-    if (start.mode == StartMode::ForeignWindow)
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    previousHandler = qInstallMessageHandler(holdMessage);
-    return std::nullopt;
-}
-
-void finishStart(QApplication &application)
-{
-    qInstallMessageHandler(previousHandler);
-    for (const HeldMessage &message : heldMessages) {
-        const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
-        qt_message_output(message.type, context, message.text);
-    }
-    heldMessages.clear();
-    // The icon built into the program: the same picture the installed theme
-    // holds, without a search through the icon themes, which costs a quarter
-    // of the start-up. Desktop shells find the theme's icon through the
-    // desktop file name. Qt's -qwindowicon wins.
-    if (!application.windowIcon().isNull())
-        return;
-    application.setWindowIcon(QIcon(QStringLiteral(":/icons/dedurovaz.png")));
 }
 
 } // namespace dedurovaz

@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "app/command_line.h"
+#include "app/start_up.h"
 #include "app/main_window.h"
 #include "platform/runtime/runtime_directory.h"
 #include "app/show_start.h"

@@ -6,7 +6,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
-#include "app/focus_ring.h"
+#include "app/option_frame_keys.h"
 #include "app/layout.h"
 #include "app/panel_fonts.h"
 

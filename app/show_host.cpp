@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QRegion>
 
-#include "app/window_run_host.h"
+#include "app/changed_region.h"
 #include "platform/runtime/canvas.h"
 #include "platform/screen/show_surface.h"
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QRegion>
 #include <QString>
 
 #include "platform/runtime/frame_pacer.h"
@@ -64,9 +63,5 @@ private:
     bool firstHalf_ = true;
     int figures_ = 0;
 };
-
-// The part of the surface that a frame changed: the boxes around each
-// figure's old and new vertices, clipped to the given bounds.
-QRegion changedRegion(const FigureSet &figures, const QRect &bounds);
 
 } // namespace dedurovaz

@@ -2,7 +2,6 @@
 // created in this test, as the program has none at that moment either.
 #include "app/command_line.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace dedurovaz {
@@ -20,7 +19,6 @@ using Action = CommandLineAnswer::Action;
 
 TEST(CommandLineTest, Answers)
 {
-    describeApplication();
     struct Case {
         const char *name;
         QStringList arguments;
@@ -179,11 +177,8 @@ TEST(CommandLineTest, ParsedStarts)
     }
 }
 
-TEST(CommandLineTest, DescribesTheApplication)
+TEST(CommandLineTest, TheVersionIsTheProjects)
 {
-    describeApplication();
-    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("dedurovaz"));
-    EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral(DEDUROVAZ_VERSION));
     const CommandLineAnswer answer = readCommandLine({QStringLiteral("dedurovaz"), QStringLiteral("--version")}, kX11);
     EXPECT_EQ(answer.output, QStringLiteral("dedurovaz " DEDUROVAZ_VERSION));
 }

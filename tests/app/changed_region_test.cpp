@@ -1,9 +1,10 @@
+#include "app/changed_region.h"
+
 #include <limits>
 
 #include <QRegion>
 #include <gtest/gtest.h>
 
-#include "app/window_run_host.h"
 #include "engine/figure_set.h"
 #include "tests/support/figure_set_builder.h"
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+
+#include "app/command_line.h"
+
+class QApplication;
+
+namespace dedurovaz {
+
+// The program's start before and after its QApplication exists. The
+// command line is read first; then Qt's messages are held while the
+// QApplication is made, because a platform plugin that cannot connect
+// first warns and then ends the program with a fatal message of several
+// lines: that becomes one line, and the program exits with status 1
+// instead of aborting, leaving nothing behind.
+
+// The reverse-DNS name of the program: its desktop entry, icon and metainfo.
+inline constexpr const char *kApplicationId = "io.github.dedurovaz.Dedurovaz";
+
+// Sets the application's name, version and desktop file name.
+void describeApplication();
+
+// Everything before the QApplication: describes the application, reads the
+// command line, prints its answer, and prepares the one-line report of a
+// display that cannot be opened. Returns the exit status when the program
+// is to end here, and otherwise fills start. A start in an X11 window asks
+// Qt for its X11 platform.
+std::optional<int> prepareStart(int argc, char **argv, ProgramStart &start);
+
+// Everything after the QApplication: Qt's messages go their usual way again,
+// and the application carries the program's icon.
+void finishStart(QApplication &application);
+
+} // namespace dedurovaz
