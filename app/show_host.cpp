@@ -26,7 +26,8 @@ bool SurfaceShowHost::ended() const { return stop_ || surface_.closed(); }
 
 void SurfaceShowHost::frameDone(const FigureSet &figures)
 {
-    pacer_.waitForSlot();
+    if (paced_)
+        pacer_.waitForSlot();
     const Canvas &canvas = surface_.canvas();
     const QRect bounds(0, 0, static_cast<int>(canvas.scaleWidth()), static_cast<int>(canvas.scaleHeight()));
     surface_.present(changedRegion(figures, bounds));

@@ -29,40 +29,50 @@ private:
 
 } // namespace
 
-ShowResult runShow(const ShowRequest &request, const RunServices &services, ShowHost &host)
+ShowRun::ShowRun(const ShowRequest &request, const RunServices &services, ShowHost &host)
+    : services_(services), host_(host), maxFrames_(request.maxFrames),
+      setLength_(std::chrono::seconds(request.setSeconds < 1 ? 1 : request.setSeconds))
 {
-    SetUpHost setUpHost(host);
-    RunRequest set;
-    set.settings = request.settings;
-    set.settings.manual = false;
+    set_.settings = request.settings;
+    set_.settings.manual = false;
     assert(request.seed && "a show's driver chooses the first seed when the user gave none");
-    const std::uint64_t firstSeed = request.seed.value_or(0);
-    const SteadyTime setLength = std::chrono::seconds(request.setSeconds < 1 ? 1 : request.setSeconds);
+    firstSeed_ = request.seed.value_or(0);
+}
 
-    ShowResult result;
-    host.processEvents();
-    while (!host.ended()) {
-        set.seed = firstSeed + static_cast<std::uint64_t>(result.sets);
+ShowRun::~ShowRun() = default;
+
+bool ShowRun::step()
+{
+    if (host_.ended())
+        return false;
+    if (!figures_ || services_.steadyClock.now() >= setEnd_) {
+        set_.seed = firstSeed_ + static_cast<std::uint64_t>(result_.sets);
         // Every set starts from a zeroed figure set, as every run does; some
         // tens of kilobytes, kept off the stack.
-        const auto figures = std::make_unique<FigureSet>();
-        setUp(*figures, set, services, setUpHost);
-        ++result.sets;
-        const SteadyTime setEnd = services.steadyClock.now() + setLength;
-        do {
-            drawFrame(*figures, set.settings, services.canvas);
-            host.frameDone(*figures);
-            ++result.frames;
-            if (request.maxFrames > 0 && result.frames >= request.maxFrames) {
-                result.outcome = ShowOutcome::FrameLimit;
-                return result;
-            }
-            host.processEvents();
-            if (host.ended())
-                return result;
-        } while (services.steadyClock.now() < setEnd);
+        figures_ = std::make_unique<FigureSet>();
+        SetUpHost setUpHost(host_);
+        setUp(*figures_, set_, services_, setUpHost);
+        ++result_.sets;
+        setEnd_ = services_.steadyClock.now() + setLength_;
     }
-    return result;
+    drawFrame(*figures_, set_.settings, services_.canvas);
+    host_.frameDone(*figures_);
+    ++result_.frames;
+    if (maxFrames_ > 0 && result_.frames >= maxFrames_) {
+        result_.outcome = ShowOutcome::FrameLimit;
+        return false;
+    }
+    host_.processEvents();
+    return !host_.ended();
+}
+
+ShowResult runShow(const ShowRequest &request, const RunServices &services, ShowHost &host)
+{
+    host.processEvents();
+    ShowRun run(request, services, host);
+    while (run.step()) {
+    }
+    return run.result();
 }
 
 } // namespace dedurovaz

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "engine/figure_set.h"
+#include "engine/run.h"
+#include "platform/runtime/clock.h"
 
 // A show: Automatic figures, one set after another, for as long as its host
 // wants them. A set lasts a fixed number of seconds; then the surface is
@@ -67,6 +70,35 @@ struct ShowResult {
     ShowOutcome outcome = ShowOutcome::Ended;
     long frames = 0;
     long sets = 0; // sets begun
+};
+
+// One show, a frame at a time, for a driver that runs several side by side
+// (one on each screen). Holds the services and the host by reference.
+class ShowRun {
+public:
+    ShowRun(const ShowRequest &request, const RunServices &services, ShowHost &host);
+    ~ShowRun();
+    ShowRun(const ShowRun &) = delete;
+    ShowRun &operator=(const ShowRun &) = delete;
+
+    // One frame: a new set first when none is made yet or the last one's
+    // time is over, then the frame drawn, handed to the host, and the
+    // host's events delivered. False, with no frame, when the host has
+    // ended; false after the frame when it has ended now or the frame
+    // limit is reached.
+    bool step();
+    const ShowResult &result() const { return result_; }
+
+private:
+    const RunServices &services_;
+    ShowHost &host_;
+    long maxFrames_;
+    SteadyTime setLength_;
+    RunRequest set_;
+    std::uint64_t firstSeed_ = 0;
+    std::unique_ptr<FigureSet> figures_;
+    SteadyTime setEnd_{};
+    ShowResult result_;
 };
 
 // Runs the show until its host ends it. services.canvas is the surface;

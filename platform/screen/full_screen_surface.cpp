@@ -1,5 +1,7 @@
 #include "platform/screen/full_screen_surface.h"
 
+#include <cmath>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -10,12 +12,16 @@
 
 namespace dedurovaz {
 
-FullScreenSurface::FullScreenSurface(const QColor &backColor)
+FullScreenSurface::FullScreenSurface(const QColor &backColor, QScreen *screen)
 {
     setBackColor(backColor);
     setCursor(Qt::BlankCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // Motion without a button pressed ends the show too.
+    setMouseTracking(true);
     setWindowTitle(QStringLiteral("Dedurovaz"));
+    if (screen)
+        setScreen(screen);
 }
 
 void FullScreenSurface::showOnScreen()
@@ -52,6 +58,19 @@ void FullScreenSurface::mousePressEvent(QMouseEvent *event)
 {
     closed_ = true;
     event->accept();
+}
+
+void FullScreenSurface::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    const QPointF now = event->position();
+    if (!pointerSeen_) {
+        pointerSeen_ = now;
+        return;
+    }
+    const QPointF moved = now - *pointerSeen_;
+    if (std::abs(moved.x()) > kMotionSlack || std::abs(moved.y()) > kMotionSlack)
+        closed_ = true;
 }
 
 void FullScreenSurface::closeEvent(QCloseEvent *event)

@@ -1,7 +1,10 @@
 #include "platform/screen/full_screen_surface.h"
 
 #include <functional>
+#include <initializer_list>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -24,7 +27,19 @@ TEST(FullScreenSurface, CoversTheScreenWithoutAPointer)
     EXPECT_FALSE(surface.closed());
 }
 
-TEST(FullScreenSurface, AKeyOrAClickEndsItAMoveDoesNot)
+// Pointer motion without a button. Sent straight to the surface: the
+// test's pointer is shared from case to case, and a move to where it already
+// is would not reach the surface at all.
+void moves(FullScreenSurface &surface, std::initializer_list<QPoint> points)
+{
+    for (const QPoint &point : points) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), surface.mapToGlobal(QPointF(point)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&surface, &move);
+    }
+}
+
+TEST(FullScreenSurface, AKeyAClickOrAMoveEndsItTheEntryAndATrembleDoNot)
 {
     struct Case {
         const char *name;
@@ -37,7 +52,16 @@ TEST(FullScreenSurface, AKeyOrAClickEndsItAMoveDoesNot)
         {"a click", [](FullScreenSurface &s) { QTest::mouseClick(&s, Qt::LeftButton, {}, QPoint(40, 30)); }, true},
         {"a right click", [](FullScreenSurface &s) { QTest::mouseClick(&s, Qt::RightButton, {}, QPoint(9, 9)); },
          true},
-        {"the mouse moved", [](FullScreenSurface &s) { QTest::mouseMove(&s, QPoint(100, 80)); }, false},
+        // The first position seen is the pointer's entry, whatever it is.
+        {"the pointer seen once", [](FullScreenSurface &s) { moves(s, {{100, 80}}); }, false},
+        {"the pointer seen through the window system", [](FullScreenSurface &s) { QTest::mouseMove(&s, {9, 9}); },
+         false},
+        {"a tremble within the slack", [](FullScreenSurface &s) { moves(s, {{100, 80}, {104, 76}, {96, 84}}); },
+         false},
+        {"a move of a few pixels across", [](FullScreenSurface &s) { moves(s, {{100, 80}, {105, 80}}); }, true},
+        {"a move of a few pixels down", [](FullScreenSurface &s) { moves(s, {{100, 80}, {100, 75}}); }, true},
+        {"creeping away by trembles", [](FullScreenSurface &s) { moves(s, {{100, 80}, {103, 80}, {106, 80}}); },
+         true},
         {"the window closed", [](FullScreenSurface &s) { s.close(); }, true},
     };
     for (const Case &c : cases) {
