@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The full-screen show under sway, headless, with two outputs side by side:
+# it covers both, with figures on each and a picture of its own on each; it
+# ends with status 0 at a key (wtype), a click, or motion of a few pixels
+# (a virtual pointer of the test's own, virtual_pointer.py), while the
+# pointer's entry into the window and a tremble leave it up. sway runs as an
+# unprivileged user of the test's own, inside a D-Bus session of its own,
+# with -D noscanout, so that grim captures what a full-screen window shows
+# rather than only the background that a scanned-out buffer leaves it.
+# Usage: sway.sh path/to/dedurovaz
+set -uo pipefail
+
+program=${1:?usage: sway.sh path/to/dedurovaz}
+program=$(realpath "$program")
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in sway grim wtype; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (packages sway, grim, wtype), so there is no sway session to test under"
+    exit 77
+  fi
+done
+source "$here/host_user.sh"
+in_own_bus "$0" "$program"
+source "$here/../../scripts/xvfb.sh"
+source "$here/pixels.sh"
+for tool in convert compare python3; do
+  command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (packages imagemagick, python3)"
+done
+
+xvfb_session
+make_host_user
+host_program "$program"
+runtime=$work/runtime
+mkdir -m 0700 "$runtime"
+[ "$(id -u)" -eq 0 ] && chown "$host_user:" "$runtime"
+cat >"$work/sway.config" <<'CONFIG'
+output HEADLESS-1 mode 800x600 position 0 0 bg #000000 solid_color
+output HEADLESS-2 mode 800x600 position 800 0 bg #000000 solid_color
+default_border none
+focus_follows_mouse no
+CONFIG
+chmod 644 "$work/sway.config"
+
+# Everything in the session runs as the test's user, in a bare environment.
+session=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$runtime" "${as_user[@]}" env)
+start_helper "${session[@]}" WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 \
+  WLR_RENDERER=pixman sway -D noscanout -c "$work/sway.config"
+sway_log=$helper_log
+socket_up() { socket=$(cd "$runtime" && ls wayland-* 2>/dev/null | grep -v lock | head -n1) && [ -n "$socket" ]; }
+wait_for 100 socket_up || fail "sway did not start: $(tail -n 20 "$sway_log")"
+in_session=("${session[@]}" WAYLAND_DISPLAY="$socket")
+shoot() { "${in_session[@]}" grim - >"$1" 2>>"$work/grim.log"; }
+# One virtual pointer for the whole test, given its steps line by line.
+coproc pointer_process { "${in_session[@]}" python3 "$here/virtual_pointer.py" 2>"$work/pointer.log"; }
+helper_pids+=("$pointer_process_PID")
+pointer() {
+  local reply=
+  echo "$*" >&"${pointer_process[1]}" && read -r -t 10 reply <&"${pointer_process[0]}"
+  [ "$reply" = done ] || fail "the virtual pointer did not take '$*': $(cat "$work/pointer.log")"
+}
+# The pointer somewhere in the middle of the first output before any show.
+pointer move 300 200
+
+# Starts the show and waits until it covers both outputs.
+start_show() {
+  start_program "${in_session[@]}" ${DEBUG_ENV:-} QT_QPA_PLATFORM=wayland "$work/dedurovaz" --fullscreen
+  covered() {
+    shoot "$work/shot.png" || return 1
+    convert "$work/shot.png" -crop 800x600+0+0 +repage "$work/left.png" &&
+      convert "$work/shot.png" -crop 800x600+800+0 +repage "$work/right.png" || return 1
+    left=$(pixels_of_colour "$work/left.png" "64,0,64")
+    right=$(pixels_of_colour "$work/right.png" "64,0,64")
+    [ "$left" -gt 400000 ] && [ "$right" -gt 400000 ]
+  }
+  wait_for 100 covered || fail "the show does not cover both outputs (left ${left:-0}, right ${right:-0} of 480000 pixels): $(cat "$work/program.log")"
+}
+still_up() { # label
+  sleep 1
+  kill -0 "$program_pid" 2>/dev/null || { await_program 0; fail "$1 ended the show (status $program_status)"; }
+}
+ends() { # label
+  await_program 3 || fail "$1 did not end the show with status 0 within 3 s (it is $program_status): $(grep -a "wl_pointer\|wl_keyboard" "$work/program.log" | tail -20)"
+  echo "$1 ended the show with status 0 in $program_waited_ms ms"
+}
+
+echo "=== both outputs covered, the pointer's entry and a tremble leave it up, motion ends it ==="
+start_show
+for side in left right; do
+  figures=$(pixels_of_other_colours "$work/$side.png" "64,0,64")
+  echo "the $side output: figure pixels $figures"
+  [ "$figures" -gt 500 ] || fail "no figures on the $side output"
+done
+read -r differing union < <(figure_pixels_differing "$work/left.png" "$work/right.png" "64,0,64")
+echo "the two outputs: $differing of $union figure pixels differ"
+[ $((differing * 2)) -gt "$union" ] || fail "the two outputs show the same picture"
+# A motion of nothing makes sway look again at what is under the pointer:
+# the window's entry, then a pixel either way.
+pointer move 0 0 wait 200 move 1 0 wait 200 move -1 1
+still_up "the pointer's entry or a tremble"
+pointer move 12 0
+ends "motion of 12 pixels"
+
+echo "=== a key ==="
+start_show
+pointer move 0 0
+still_up "the pointer's entry"
+"${in_session[@]}" wtype -s 300 -k space || fail "wtype failed"
+ends "a key"
+
+echo "=== a click ==="
+start_show
+pointer click
+ends "a click"
+grep -i 'warning' "$work/program.log" && fail "Qt warned under sway"
+echo "PASS"
