@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <QColor>
@@ -14,6 +16,7 @@
 #include "engine/run.h"
 #include "engine/run_host.h"
 #include "platform/runtime/random_source.h"
+#include "platform/runtime/session_claim.h"
 #include "platform/screen/x11/foreign_window.h"
 #include "platform/screen/full_screen_surface.h"
 #include "platform/widgets/signal_closer.h"
@@ -88,6 +91,21 @@ void showOnEveryScreen(ShowRequest request, TimeServices time, const bool &stop)
     }
 }
 
+// The display the full-screen show is on, as the name of its claim: the
+// Wayland socket's path, or the X11 display's name.
+std::string displayClaimName()
+{
+    const QString platform = QGuiApplication::platformName();
+    QByteArray display;
+    if (platform == QLatin1String("wayland")) {
+        const QByteArray socket = qgetenv("WAYLAND_DISPLAY").isEmpty() ? "wayland-0" : qgetenv("WAYLAND_DISPLAY");
+        display = socket.startsWith('/') ? socket : qgetenv("XDG_RUNTIME_DIR") + '/' + socket;
+    } else {
+        display = qgetenv("DISPLAY");
+    }
+    return "fullscreen-" + platform.toStdString() + "-" + display.toStdString();
+}
+
 } // namespace
 
 int startShow(const ProgramStart &start, TimeServices time)
@@ -102,6 +120,14 @@ int startShow(const ProgramStart &start, TimeServices time)
     if (!request.seed)
         request.seed = systemSeed();
     if (start.mode == StartMode::FullScreen) {
+        // An idle tool may start the show again while one is up (its idle
+        // time ran out again, or it waits for the command to end and starts
+        // it anew): a second show on top would need a second key to end it.
+        std::optional<SessionClaim> claim;
+        if (SessionClaim::take(displayClaimName(), claim) == SessionClaim::Outcome::HeldElsewhere) {
+            std::fputs("dedurovaz: a full-screen show is on this display already\n", stderr);
+            return 0;
+        }
         showOnEveryScreen(request, time, signalled);
         return 0;
     }

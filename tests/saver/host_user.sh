@@ -9,6 +9,8 @@
 #   host_program PROGRAM
 #                       copies the program where the user can run it, sets
 #                       saver_program to its path.
+#   host_program_pids   prints the process ids of that copy, whatever
+#                       command line a host gave it, one a line.
 #   start_user_bus      starts a D-Bus session bus of the user's own (a bus
 #                       refuses clients of another user) and sets user_bus to
 #                       its address.
@@ -51,4 +53,12 @@ start_user_bus() {
   user_bus=unix:path=$work/user-bus
   start_helper "${as_user[@]}" dbus-daemon --session --nofork --nopidfile --address="$user_bus"
   wait_for 100 test -S "$work/user-bus" || fail "the user's D-Bus session bus did not start: $(cat "$helper_log")"
+}
+
+host_program_pids() {
+  local pid
+  for pid in $(pgrep -x dedurovaz); do
+    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$saver_program" ] && echo "$pid"
+  done
+  return 0
 }

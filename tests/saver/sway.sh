@@ -41,8 +41,9 @@ focus_follows_mouse no
 CONFIG
 chmod 644 "$work/sway.config"
 
-# Everything in the session runs as the test's user, in a bare environment.
-session=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$runtime" "${as_user[@]}" env)
+# Everything in the session runs as the test's user, in a bare environment,
+# with the program on PATH as the installed one is.
+session=(env -i PATH="$work:/usr/bin:/bin" HOME="$home" XDG_RUNTIME_DIR="$runtime" "${as_user[@]}" env)
 start_helper "${session[@]}" WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 \
   WLR_RENDERER=pixman sway -D noscanout -c "$work/sway.config"
 sway_log=$helper_log
@@ -112,4 +113,33 @@ start_show
 pointer click
 ends "a click"
 grep -i 'warning' "$work/program.log" && fail "Qt warned under sway"
+
+echo "=== the README's idle tool: swayidle timeout 300 'dedurovaz --fullscreen', one second here ==="
+if ! command -v swayidle >/dev/null 2>&1; then
+  echo "SKIP: swayidle is not installed (package swayidle)"
+  exit 77
+fi
+start_helper "${in_session[@]}" swayidle timeout 1 'dedurovaz --fullscreen'
+idle_pid=${helper_pids[-1]}
+one_show() { shows=($(host_program_pids)) && [ ${#shows[@]} -eq 1 ]; }
+wait_for 100 one_show || fail "swayidle did not start one show (${#shows[@]} run): $(cat "$helper_log")"
+show=${shows[0]}
+echo "idle: swayidle started the show as pid $show"
+# Still idle, and the show is up: no other show comes on top, neither from
+# the idle tool nor started by hand.
+"${in_session[@]}" dedurovaz --fullscreen >"$work/second.log" 2>&1 &
+second=$!
+wait_for 50 none_running "$second" || fail "a second full-screen show on the same display kept running"
+wait "$second" || fail "a second full-screen show ended with status $?"
+grep -q "already" "$work/second.log" || fail "a second full-screen show did not say why it ended: $(cat "$work/second.log")"
+sleep 1.5
+one_show && [ "${shows[0]}" = "$show" ] || fail "the show is not the one show after 1.5 s more of idle time (${shows[*]:-none})"
+echo "a second show refused: $(cat "$work/second.log")"
+"${in_session[@]}" wtype -s 300 -k space || fail "wtype failed"
+gone() { ! kill -0 "$show" 2>/dev/null; }
+wait_for 30 gone || fail "a key did not end the show that swayidle started"
+# The next idle time starts a show again, one.
+wait_for 100 one_show || fail "the next idle time did not start one show (${#shows[@]} run)"
+[ "${shows[0]}" != "$show" ] || fail "the ended show is still counted"
+echo "the key ended it; the next idle time started one show again, pid ${shows[0]}"
 echo "PASS"

@@ -83,17 +83,10 @@ if ! answers; then
 fi
 echo "the daemon answered after $((($(date +%s%N) - daemon_start) / 1000000)) ms"
 
-# Ours: the copy in $work, whichever command line the daemon gave it.
-our_pids() {
-  local pid
-  for pid in $(pgrep -x dedurovaz); do
-    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$work/dedurovaz" ] && echo "$pid"
-  done
-}
-[ -z "$(our_pids)" ] || fail "the program runs before the saver is activated"
+[ -z "$(host_program_pids)" ] || fail "the program runs before the saver is activated"
 
 run_as_user xscreensaver-command -activate >/dev/null || daemon_fail "xscreensaver-command -activate failed"
-started() { pids=($(our_pids)) && [ ${#pids[@]} -ge 2 ]; }
+started() { pids=($(host_program_pids)) && [ ${#pids[@]} -ge 2 ]; }
 wait_for 100 started || daemon_fail "activating the saver did not start a program on each monitor in 10 s (${#pids[@]} started)"
 echo "activated: the daemon runs the program as pids ${pids[*]}"
 
