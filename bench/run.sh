@@ -248,6 +248,18 @@ hz, dt = $(getconf CLK_TCK), $t1 - $t0
 print('$shown app_cpu=%.1f%% xserver_cpu=%.1f%%' % (100 * ($a1 - $a0) / hz / dt, 100 * ($x1 - $x0) / hz / dt))"
 }
 
+# The program's own count of the frames it put, from its presentation log
+# (one line a second), over the whole seconds of the run: the first two and
+# the last are left out, as the run starts and ends in them.
+own_count() {
+  python3 -c '
+import re, sys
+seconds = [(int(m[1]), int(m[2])) for m in re.finditer(r"frames put in the last second: (\d+), slots missed: (\d+)", sys.stdin.read())][2:-1]
+if seconds:
+    put = [p for p, _ in seconds]
+    print("own_fps=%.1f own_worst=%d own_missed=%d" % (sum(put) / len(put), min(put), sum(m for _, m in seconds)))'
+}
+
 # One paced run of the program (of this build or the compared one) through
 # the harness, or of the floor; prints the harness's summary line.
 paced_once() { # who file scale screen seconds
@@ -258,8 +270,11 @@ paced_once() { # who file scale screen seconds
       disp=$(display) || return 0
       local binary=$app
       [ "$1" = compare ] && binary=$compare_app
-      SCALE=$3 DISP=$disp "${pin[@]}" "$harness/paced_run.sh" "$binary" "$2" "$5" "$4" 2>/dev/null | tail -n 1 || true
+      : >"$work/program.log"
+      SCALE=$3 DISP=$disp PROGRAM=$binary PROGRAM_LOG=$work/program.log QT_LOGGING_RULES=dedurovaz.presentation.info=true \
+        "${pin[@]}" "$harness/paced_run.sh" "$work/program" "$2" "$5" "$4" 2>/dev/null | tail -n 1 || true
       wait_display_ended "$disp"
+      own_count <"$work/program.log"
       ;;
   esac
 }
@@ -274,14 +289,22 @@ paced_case() { # file scale screen
     for who in "${contenders[@]}"; do
       # Not in a subshell: the servers it starts stay known to cleanup.
       paced_once "$who" "$1" "$2" "$3" "$seconds" >"$work/paced.out"
-      out=$(tail -n 1 "$work/paced.out")
-      for key in fps worst_second app_cpu xserver_cpu; do
-        values[$who.$key]="${values[$who.$key]:-} $(sed -n "s/.*$key=\([0-9.]*\).*/\1/p" <<<"$out")"
+      out=$(cat "$work/paced.out")
+      for key in fps worst_second app_cpu xserver_cpu own_fps own_worst own_missed; do
+        values[$who.$key]="${values[$who.$key]:-} $(sed -n "s/.*\(^\| \)$key=\([0-9.]*\).*/\2/p" <<<"$out")"
       done
     done
   done
 }
 get() { median ${values[$1]:-}; }
+# The frames that reached the screen, and the program's own count of them
+# where its log gives one.
+shown_rows() { # label who
+  row "$1, shown" "$(get $2.fps) (worst second $(median_count ${values[$2.worst_second]:-}))" "frames a second"
+  [ -z "${values[$2.own_fps]// /}" ] ||
+    row "$1, put as the program counts" "$(get $2.own_fps) (worst second $(median_count ${values[$2.own_worst]}))" \
+      "frames a second, $(median_count ${values[$2.own_missed]}) slots missed a run"
+}
 
 paced_note=
 if ! wanted sweep && ! wanted paced && ! wanted hidpi && ! wanted startup; then
@@ -294,6 +317,10 @@ else
   scripts/install_packages.sh libx11-dev libxext-dev libxdamage-dev libxfixes-dev xdotool imagemagick x11-utils
   seconds=$([ -n "$quick" ] && echo 4 || echo 10)
   gcc -O2 -o "$work/damage_fps" "$harness/damage_fps.c" -lX11 -lXdamage -lXfixes
+  # The program as the harness starts it, its messages kept apart from
+  # those of any other run of the harness.
+  printf '#!/bin/sh\nexec "$PROGRAM" "$@" 2>>"$PROGRAM_LOG"\n' >"$work/program"
+  chmod +x "$work/program"
   contenders=(program)
   if gcc -O2 -o "$work/floor" "$harness/floor/floor.c" -lX11 -lXext -lm 2>"$work/floor.log"; then
     contenders+=(floor)
@@ -306,7 +333,8 @@ else
   cases=()
   wanted paced && cases+=("1 w0 1920x1080 all" "1 w1 1920x1080 all" "1 w3 1920x1080 all")
   wanted hidpi && cases+=("2 w1 3840x2160 all" "2 w3 3840x2160 all" "2 w3 3840x2160 0-3" "2 w3 3840x2160 0-1"
-    "2 w3-3840x2160 7680x4320 all" "2 w3-3840x2160 7680x4320 0-3" "2 w3-3840x2160 7680x4320 0-1")
+    "2 w3-3840x2160 7680x4320 all" "2 w3-3840x2160 7680x4320 0-3" "2 w3-3840x2160 7680x4320 0-1"
+    "4 w3 7680x4320 all")
   for paced in ${cases[@]+"${cases[@]}"}; do
     read -r scale load screen cpus <<<"$paced"
     label=${load%%-*}
@@ -324,13 +352,13 @@ else
       name=$([ $who = floor ] && echo "the floor's" || echo "the compared build's")
       row "paced: $what, program CPU against $name" "$(ratio "$(get program.app_cpu)" "$(get $who.app_cpu)")" "times $name"
     done
-    row "paced: $what, shown" "$(get program.fps) (worst second $(median_count ${values[program.worst_second]:-}))" "frames a second"
+    shown_rows "paced: $what" program
     row "paced: $what, program CPU" "$(get program.app_cpu) ($(range ${values[program.app_cpu]}))" "% of a core"
     row "paced: $what, X server CPU" "$(get program.xserver_cpu)" "% of a core"
     for who in floor compare; do
       [[ " ${contenders[*]} " == *" $who "* ]] || continue
       name=$([ $who = floor ] && echo "the floor" || echo "the compared build")
-      row "paced: $what, $name shown" "$(get $who.fps) (worst second $(median_count ${values[$who.worst_second]:-}))" "frames a second"
+      shown_rows "paced: $what, $name" $who
       row "paced: $what, $name's CPU" "$(get $who.app_cpu) ($(range ${values[$who.app_cpu]}))" "% of a core"
       row "paced: $what, X server CPU with $name" "$(get $who.xserver_cpu)" "% of a core"
     done
@@ -345,7 +373,7 @@ else
       echo "sweep, paced W3 on $screen ..." >&2
       paced_case "$work/w3-$screen.txt" 1 "$screen"
       sweep_cpu[$screen]=$(get program.app_cpu)
-      row "sweep, paced: W3 on $screen, shown" "$(get program.fps) (worst second $(median_count ${values[program.worst_second]:-}))" "frames a second"
+      shown_rows "sweep, paced: W3 on $screen" program
       row "sweep, paced: W3 on $screen, program CPU" "$(get program.app_cpu) ($(range ${values[program.app_cpu]}))" "% of a core"
     done
     for screen in "${sweep_screens[@]}"; do
