@@ -74,7 +74,7 @@ segments_of() { # pid
 
 cases=(
   "memory-file||MIT-SHM through a memory file"
-  "segment|LD_PRELOAD=$no_memory_files|MIT-SHM through a System V segment"
+  "segment|LD_PRELOAD=$no_memory_files ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0|MIT-SHM through a System V segment"
   "plain|-- -extension MIT-SHM|plain puts, because the server has no MIT-SHM extension"
 )
 for case in "${cases[@]}"; do

@@ -242,7 +242,7 @@ TEST_F(RuntimeDirectoryTest, TheFolderGoesOnEveryWayOut)
                 case End::Return: break;
                 case End::Exit: std::exit(1);
                 case End::Abort: std::abort();
-                case End::Fault: *static_cast<volatile int *>(nullptr) = 1; break;
+                case End::Fault: ::raise(SIGSEGV); break;
                 case End::Kill: ::kill(::getpid(), SIGKILL); break;
                 }
             }
