@@ -12,6 +12,12 @@
 //   the floor that any exact rasteriser of these lines stands on;
 // and at ratio 2 on a 3840 x 2160 image. The engine's own steps are timed
 // alone: the vertex computation, dilateshrink and movecalc of a W3 frame.
+//
+// The width sweep ("width sweep/W3/WIDTHxHEIGHT", run alone with
+// --benchmark_filter='^width sweep/') draws one W3 frame back to back on the
+// canvas at the common screen sizes from 1280 to 7680 wide, the figures
+// placed on each surface alike, and reports the time of a pixel write
+// (seconds_per_write) besides the frame's: it should not depend on the width.
 
 #include "engine/figure_set.h"
 #include "engine/frame_loop.h"
@@ -19,6 +25,7 @@
 #include "engine/motion.h"
 #include "platform/runtime/canvas.h"
 #include "platform/runtime/random_source.h"
+#include "platform/draw/line_raster.h"
 #include "platform/draw/plain_canvas.h"
 #include "platform/draw/plane_canvas.h"
 
@@ -33,6 +40,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -52,8 +60,10 @@ struct Line {
 // Keeps the lines a frame draws, in order.
 class LineRecorder final : public Canvas {
 public:
-    double scaleWidth() const override { return kSurface.width(); }
-    double scaleHeight() const override { return kSurface.height(); }
+    explicit LineRecorder(QSize surface = kSurface) : surface_(surface) {}
+
+    double scaleWidth() const override { return surface_.width(); }
+    double scaleHeight() const override { return surface_.height(); }
     Colour backColor() const override { return kBack; }
     void clear() override { lines.clear(); }
     void line(float x1, float y1, float x2, float y2, Colour colour) override
@@ -62,11 +72,15 @@ public:
     }
 
     std::vector<Line> lines;
+
+private:
+    QSize surface_;
 };
 
 // A run's figures for the load, as a Manual run makes them from the rows
-// the workload files hold, after a few frames.
-std::unique_ptr<FigureSet> figuresOf(Load load)
+// the workload files hold, after a few frames, on a surface of the given
+// size.
+std::unique_ptr<FigureSet> figuresOf(Load load, QSize surface = kSurface)
 {
     std::mt19937 engine(5);
     auto in = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(engine); };
@@ -75,8 +89,8 @@ std::unique_ptr<FigureSet> figuresOf(Load load)
         FigureNumbers row;
         row.radius = std::int16_t(load == Load::W1 ? in(20, 90) : 300);
         row.points = std::int16_t(load == Load::W1 ? 13 : 30);
-        row.x = std::int16_t(in(row.radius, kSurface.width() - row.radius));
-        row.y = std::int16_t(in(row.radius, kSurface.height() - row.radius));
+        row.x = std::int16_t(in(row.radius, surface.width() - row.radius));
+        row.y = std::int16_t(in(row.radius, surface.height() - row.radius));
         rows.push_back(row);
     }
     auto figures = std::make_unique<FigureSet>();
@@ -95,10 +109,10 @@ std::unique_ptr<FigureSet> figuresOf(Load load)
     return figures;
 }
 
-std::vector<Line> frameLines(Load load)
+std::vector<Line> frameLines(Load load, QSize surface = kSurface)
 {
-    const auto figures = figuresOf(load);
-    LineRecorder recorder;
+    const auto figures = figuresOf(load, surface);
+    LineRecorder recorder(surface);
     drawChords(*figures, recorder);
     return recorder.lines;
 }
@@ -210,6 +224,30 @@ void minimalLoop(benchmark::State &state, Load load)
     countLines(state, lines);
 }
 
+// One W3 frame on a surface of the given size, drawn whole each time as a
+// frame the program shows, with the workers the canvas chooses.
+void widthSweep(benchmark::State &state, QSize surface)
+{
+    const std::vector<Line> lines = frameLines(Load::W3, surface);
+    PlaneCanvas canvas(surface, kBack);
+    std::int64_t writes = 0;
+    for (const Line &l : lines) {
+        const LineSteps steps = lineSteps(l.x1, l.y1, l.x2, l.y2, 1.0, 1, surface.width(), surface.height());
+        writes += steps.count * steps.weight;
+    }
+    for (auto _ : state) {
+        for (const Line &l : lines)
+            canvas.line(l.x1, l.y1, l.x2, l.y2, l.colour);
+        canvas.drawLines();
+        benchmark::ClobberMemory();
+    }
+    countLines(state, lines);
+    state.counters["writes"] = benchmark::Counter(double(writes));
+    state.counters["workers"] = benchmark::Counter(canvas.workers());
+    state.counters["seconds_per_write"] = benchmark::Counter(
+        double(writes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void vertices(benchmark::State &state)
 {
     const auto start = figuresOf(Load::W3);
@@ -251,6 +289,19 @@ BENCHMARK_CAPTURE(plainLines, W3, Load::W3)->Name("canvas plain/W3")->Unit(bench
 BENCHMARK_CAPTURE(painterLines, W3, Load::W3)->Name("QPainter/W3")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(minimalLoop, W3, Load::W3)->Name("minimal loop/W3")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(canvasLines, W3 at 2, Load::W3, 2.0, false)->Name("canvas at 2/W3")->Unit(benchmark::kMicrosecond);
+// The common screen sizes, 16:9 where a common one is not.
+constexpr QSize kSweep[] = {{1280, 720},  {1366, 768},  {1600, 900},  {1920, 1080}, {2048, 1152}, {2560, 1440},
+                            {3440, 1440}, {3840, 2160}, {4096, 2160}, {5120, 2880}, {7680, 4320}};
+
+const bool sweepRegistered = [] {
+    for (const QSize size : kSweep)
+        benchmark::RegisterBenchmark(
+            ("width sweep/W3/" + std::to_string(size.width()) + "x" + std::to_string(size.height())).c_str(),
+            widthSweep, size)
+            ->Unit(benchmark::kMicrosecond);
+    return true;
+}();
+
 BENCHMARK(vertices)->Name("vertices/W3")->Unit(benchmark::kMicrosecond);
 BENCHMARK(pulsing)->Name("dilateshrink/W3")->Unit(benchmark::kNanosecond);
 BENCHMARK(movement)->Name("movecalc/W3")->Unit(benchmark::kNanosecond);

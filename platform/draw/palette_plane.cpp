@@ -13,6 +13,9 @@ namespace dedurovaz {
 
 namespace {
 
+// The bytes of a cache line.
+constexpr std::ptrdiff_t kCacheLine = 64;
+
 // The pixels of a row that settle() looks at together.
 constexpr int kSettleBlock = 32;
 
@@ -30,11 +33,19 @@ constexpr int kRowsAhead = 6;
 
 } // namespace
 
+std::ptrdiff_t PalettePlane::strideFor(int width)
+{
+    if (width <= 0)
+        return 0;
+    const std::ptrdiff_t lines = (std::ptrdiff_t(width) + kCacheLine - 1) / kCacheLine;
+    return (lines | 1) * kCacheLine;
+}
+
 void PalettePlane::reset(int width, int height, QRgb background)
 {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
-    stride_ = width_;
+    stride_ = strideFor(width_);
     plane_.assign(std::size_t(stride_) * std::size_t(height_), 0);
     plane_.shrink_to_fit();
     unsetAll();

@@ -33,6 +33,16 @@ public:
     // An unset plane of width x height, its palette holding only the
     // background colour.
     void reset(int width, int height, QRgb background);
+
+    // The bytes from one row of a plane width bytes wide to the next: the
+    // width rounded up to whole cache lines, an odd number of them. Rows a
+    // whole number of 4096 bytes apart (a width of 2048, 4096 or 8192, or
+    // nearly so every few rows, as at 1366) would fall into the same few
+    // sets of the processor's caches, and a steep line, whose pixels are
+    // rows apart, would keep only a handful of its cache lines there; with
+    // an odd number of cache lines to a row, any 2^n consecutive rows fall
+    // into 2^n different sets.
+    static std::ptrdiff_t strideFor(int width);
     // Unsets every index and starts the palette again from the background.
     void clear(QRgb background);
 

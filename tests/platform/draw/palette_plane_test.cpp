@@ -72,7 +72,7 @@ struct Scene {
         for (int y = set.top(); y <= set.bottom(); ++y)
             for (int x = set.left(); x <= set.right(); ++x)
                 if (engine() % 3 != 0)
-                    plane.bits()[y * kWidth + x] = std::uint8_t(1 + engine() % std::uint32_t(colourCount));
+                    plane.bits()[y * plane.stride() + x] = std::uint8_t(1 + engine() % std::uint32_t(colourCount));
         plane.touched(set);
     }
 
@@ -82,7 +82,7 @@ struct Scene {
         QImage expected(kWidth, kHeight, QImage::Format_RGB32);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
-                const std::uint8_t index = plane.bits()[y * kWidth + x];
+                const std::uint8_t index = plane.bits()[y * plane.stride() + x];
                 expected.setPixel(x, y, index != 0 ? colours[index - 1u] : image.pixel(x, y));
             }
         return expected;
@@ -150,7 +150,7 @@ TEST(PalettePlane, SettlingMovesIndicesIntoTheImageAndKeepsThePicture)
                 const bool inside = area.contains(x, y);
                 ASSERT_EQ(scene.image.pixel(x, y), inside ? picture.pixel(x, y) : before.pixel(x, y)) << x << ", " << y;
                 if (inside) {
-                    ASSERT_EQ(scene.plane.bits()[y * kWidth + x], 0) << x << ", " << y;
+                    ASSERT_EQ(scene.plane.bits()[y * scene.plane.stride() + x], 0) << x << ", " << y;
                 }
             }
         // The image may now differ from the background where it was moved.
@@ -176,8 +176,9 @@ TEST(PalettePlane, ComposesLongRowsAsThePlainLoop)
         image.setPixel(x, 1, 0xFF000000u | engine());
     for (int i = 0; i < 20; ++i)
         plane.index(rgb(i, 100, 200));
-    for (int i = 0; i < width * height; ++i)
-        plane.bits()[i] = std::uint8_t(engine() % 3 == 0 ? 0 : 1 + engine() % 20);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            plane.bits()[y * plane.stride() + x] = std::uint8_t(engine() % 3 == 0 ? 0 : 1 + engine() % 20);
     plane.touched(QRect(0, 0, width, height));
     // Written from a given pixel of each row on.
     const auto composed = [&](const QRect &area, Lookup lookup, int shift) {
@@ -200,13 +201,44 @@ TEST(PalettePlane, ComposesLongRowsAsThePlainLoop)
     }
 }
 
+// At every width the surface may have, a row holds the width and little
+// more, and the rows a steep line crosses do not crowd into a few cache
+// sets: in a cache of 64-byte lines whose sets repeat every 4096 bytes
+// (L1) or every 64 KiB (a 512 KiB L2 of 8 ways), 64 or 1024 consecutive
+// rows all lie in different sets.
+TEST(PalettePlane, RowsOfEveryWidthSpreadOverTheCacheSets)
+{
+    struct Cache {
+        const char *name;
+        std::ptrdiff_t period;
+    };
+    const Cache caches[] = {{"L1", 4096}, {"L2", 65536}};
+    for (int width = 1; width <= kMaxDeviceSide; ++width) {
+        const std::ptrdiff_t stride = PalettePlane::strideFor(width);
+        ASSERT_GE(stride, width);
+        ASSERT_LT(stride, width + 128) << width;
+        for (const Cache &cache : caches) {
+            const std::ptrdiff_t sets = cache.period / 64;
+            std::vector<bool> taken(std::size_t(sets), false);
+            for (std::ptrdiff_t row = 0; row < sets; ++row) {
+                const auto set = std::size_t(row * stride % cache.period / 64);
+                ASSERT_FALSE(taken[set]) << cache.name << ": width " << width << ", row " << row;
+                taken[set] = true;
+            }
+        }
+    }
+    PalettePlane plane;
+    plane.reset(2048, 3, pixelOf(kBack));
+    EXPECT_EQ(plane.stride(), PalettePlane::strideFor(2048));
+}
+
 TEST(PalettePlane, ClearUnsetsEveryIndex)
 {
     Scene scene(5);
     scene.plane.clear(pixelOf(rgb(1, 2, 3)));
     EXPECT_EQ(scene.plane.unsettled(), QRect());
     EXPECT_EQ(scene.plane.background(), pixelOf(rgb(1, 2, 3)));
-    for (int i = 0; i < kWidth * kHeight; ++i)
+    for (std::ptrdiff_t i = 0; i < scene.plane.stride() * kHeight; ++i)
         ASSERT_EQ(scene.plane.bits()[i], 0) << i;
     EXPECT_EQ(scene.plane.index(rgb(9, 9, 9)), 1);
 }

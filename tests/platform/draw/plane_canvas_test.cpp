@@ -787,7 +787,12 @@ TEST(PlaneCanvasRun, FastDrawingGivesThePlainPixelsFrameByFrame)
         {"W3", Figures::W3, {1920, 1080}, 1.0, 2},
         {"W1 at 2", Figures::W1, {960, 540}, 2.0, 4},
         {"W3 at 2", Figures::W3, {1250, 750}, 2.0, 1},
-        {"W3 on the largest surface", Figures::W3, {2500, 1500}, 1.0, 1},
+        {"W3 on a large surface", Figures::W3, {2500, 1500}, 1.0, 1},
+        // Widths whose rows, a whole number of 4096 bytes apart, the plane
+        // pads.
+        {"W3 at 2048 wide", Figures::W3, {2048, 1152}, 1.0, 2},
+        {"W1 at 2560 wide", Figures::W1, {2560, 1440}, 1.0, 3},
+        {"W3 at 4096 wide", Figures::W3, {4096, 2160}, 1.0, 1},
         {"random", Figures::Automatic, {800, 600}, 1.0, 20},
         {"random at 2", Figures::Automatic, {400, 300}, 2.0, 20},
         {"random at 3", Figures::Automatic, {300, 200}, 3.0, 10},
