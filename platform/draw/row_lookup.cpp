@@ -13,6 +13,8 @@ namespace dedurovaz {
 
 namespace {
 
+// The plain loop, which every processor runs and which looks up any of the
+// 256 indices.
 void lookUpRow(const std::uint8_t *indices, const QRgb *under, const QRgb *palette, QRgb *out, int count)
 {
     if (!under) {
@@ -203,11 +205,6 @@ Lookup fastestLookup()
 RowLookup rowLookup(Lookup lookup)
 {
     return loopOf(lookup).loop;
-}
-
-const char *lookupName(Lookup lookup)
-{
-    return loopOf(lookup).name;
 }
 
 } // namespace dedurovaz

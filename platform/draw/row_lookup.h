@@ -27,7 +27,5 @@ bool lookupRuns(Lookup lookup);
 Lookup fastestLookup();
 // The loop itself; one this processor does not run must not be called.
 RowLookup rowLookup(Lookup lookup);
-// Its name, for the log and the benchmarks: "AVX-512", "AVX2", "plain".
-const char *lookupName(Lookup lookup);
 
 } // namespace dedurovaz
