@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -152,9 +154,20 @@ void MainWindow::placeOnScreen()
     // then maximises it as usual. With no active monitor that area is
     // empty, and a window of no size is never shown: the window keeps the
     // layout's size until a screen comes.
+    // When a monitor comes back, Qt adds its screen while the one of no
+    // size still stands in as the window's and as the primary one.
     QScreen *screen = this->screen();
     if (screen == nullptr || screen->availableGeometry().isEmpty())
         screen = QGuiApplication::primaryScreen();
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screen == nullptr || screen->availableGeometry().isEmpty()) {
+        const auto found = std::find_if(screens.begin(), screens.end(),
+                                        [](const QScreen *s) { return !s->availableGeometry().isEmpty(); });
+        if (found != screens.end()) {
+            screen = *found;
+            setScreen(screen);
+        }
+    }
     const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
     onScreen_ = !available.isEmpty();
     if (onScreen_)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -19,6 +20,7 @@
 #include "platform/runtime/session_claim.h"
 #include "platform/screen/x11/foreign_window.h"
 #include "platform/screen/full_screen_surface.h"
+#include "platform/screen/presentation_log.h"
 #include "platform/widgets/signal_closer.h"
 
 namespace dedurovaz {
@@ -44,8 +46,14 @@ public:
 
     bool step() { return run_->step(); }
     void setPaced(bool paced) { host_.setPaced(paced); }
-    // The screen has gone; Qt has moved the window to another one.
-    bool screenGone() const { return screen_.isNull() || !QGuiApplication::screens().contains(screen_.data()); }
+    // The screen has gone, or shows nothing now; Qt has moved the window to
+    // another one.
+    bool screenGone() const
+    {
+        return screen_.isNull() || !QGuiApplication::screens().contains(screen_.data()) || !usable(screen_.data());
+    }
+    // Where no monitor is on, Qt stands a screen of no size in for them.
+    static bool usable(const QScreen *screen) { return !screen->geometry().isEmpty(); }
     QScreen *screen() const { return screen_.data(); }
 
 private:
@@ -73,6 +81,8 @@ void showOnEveryScreen(ShowRequest request, TimeServices time, const bool &stop)
             screensChanged = false;
             std::erase_if(shows, [](const std::unique_ptr<ScreenShow> &show) { return show->screenGone(); });
             for (QScreen *screen : QGuiApplication::screens()) {
+                if (!ScreenShow::usable(screen))
+                    continue;
                 const auto onIt = [screen](const std::unique_ptr<ScreenShow> &show) { return show->screen() == screen; };
                 if (std::any_of(shows.begin(), shows.end(), onIt))
                     continue;
@@ -82,9 +92,17 @@ void showOnEveryScreen(ShowRequest request, TimeServices time, const bool &stop)
             }
             for (std::size_t i = 0; i < shows.size(); ++i)
                 shows[i]->setPaced(i == 0);
+            notePresentation(QStringLiteral("full-screen show"),
+                             shows.empty() ? QStringLiteral("no monitor is on; waiting for one")
+                                           : QStringLiteral("on %1 screens").arg(shows.size()));
         }
-        if (shows.empty())
-            return;
+        if (shows.empty()) {
+            if (stop)
+                return;
+            // Nothing to draw on: sleep until an event (a screen, a signal).
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            continue;
+        }
         for (const std::unique_ptr<ScreenShow> &show : shows)
             if (!show->step())
                 return;

@@ -4,10 +4,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 namespace dedurovaz {
@@ -33,15 +33,18 @@ void FullScreenSurface::showOnScreen()
     showFullScreen();
     // The figures are placed within the surface's size, so the set-up waits
     // for the size the window system gives; a window system that never
-    // shows the window still gets a show after the wait.
-    const QDeadlineTimer deadline(2000);
+    // shows the window still gets a show after the wait. The wait sleeps
+    // until an event comes or the time is up.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(2000);
     const QSize screen = this->screen() ? this->screen()->size() : QSize();
-    while (!deadline.hasExpired() && !closed_) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const auto shown = [this, screen] {
         const QWindow *window = windowHandle();
-        if (window && window->isExposed() && (screen.isEmpty() || size() == screen))
-            break;
-    }
+        return window && window->isExposed() && (screen.isEmpty() || size() == screen);
+    };
+    while (deadline.isActive() && !closed_ && !shown())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     activateWindow();
     setFocus();
 }
