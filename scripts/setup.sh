@@ -25,7 +25,7 @@ test_packages=(
   dbus at-spi2-core python3-pyatspi
   openbox x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy
   fuse3 libfuse3-dev
-  xscreensaver weston sway grim wtype
+  xscreensaver weston sway swayidle grim wtype mate-screensaver xsecurelock
 )
 bench_packages=(libbenchmark-dev python3 procps xvfb)
 

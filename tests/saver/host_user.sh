@@ -50,9 +50,9 @@ host_program() {
 }
 
 start_user_bus() {
-  user_bus=unix:path=$work/user-bus
+  user_bus=unix:path=$home/.bus
   start_helper "${as_user[@]}" dbus-daemon --session --nofork --nopidfile --address="$user_bus"
-  wait_for 100 test -S "$work/user-bus" || fail "the user's D-Bus session bus did not start: $(cat "$helper_log")"
+  wait_for 100 test -S "$home/.bus" || fail "the user's D-Bus session bus did not start: $(cat "$helper_log")"
 }
 
 host_program_pids() {
