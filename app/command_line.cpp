@@ -3,6 +3,7 @@
 #include <limits>
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 
 #include "engine/entry_rules.h"
 
@@ -83,6 +84,25 @@ struct ShowOptions {
                             QStringLiteral("n")};
 };
 
+// The options of a recording.
+struct RecordOptions {
+    QCommandLineOption record{QStringLiteral("record"),
+                              QStringLiteral("Record the show to a video file, without a display: .webm (VP9), .mp4 "
+                                             "(H.264), .mkv (H.264, or the --codec named), .webp or .gif."),
+                              QStringLiteral("file")};
+    QCommandLineOption size{QStringLiteral("size"),
+                            QStringLiteral("The recording's size in pixels (default %1x%2).")
+                                .arg(kRecordingWidth)
+                                .arg(kRecordingHeight),
+                            QStringLiteral("WxH")};
+    QCommandLineOption duration{QStringLiteral("duration"),
+                                QStringLiteral("The recording's length in seconds (default one set)."),
+                                QStringLiteral("s")};
+    QCommandLineOption codec{QStringLiteral("codec"),
+                             QStringLiteral("The codec of an .mkv recording: h264, vp9 or ffv1 (lossless)."),
+                             QStringLiteral("name")};
+};
+
 // A whole number in decimal digits alone within [low, high].
 std::optional<std::uint64_t> wholeNumber(const QString &text, std::uint64_t low, std::uint64_t high)
 {
@@ -131,6 +151,52 @@ Refusal usageError(const QString &text)
     return {kUsageStatus, QStringLiteral("dedurovaz: %1. Try 'dedurovaz --help'.").arg(text)};
 }
 
+// Reads a recording's options into start, or refuses them. The file's
+// format and the size's bound are the recording's to check.
+std::optional<Refusal> readRecordOptions(const QCommandLineParser &parser, const RecordOptions &options,
+                                         const ShowOptions &show, ProgramStart &start)
+{
+    if (!parser.isSet(options.record)) {
+        for (const QCommandLineOption *option : {&options.size, &options.duration, &options.codec}) {
+            if (parser.isSet(*option))
+                return usageError(QStringLiteral("--%1 is for a recording: give it with --record")
+                                      .arg(option->names().constFirst()));
+        }
+        return std::nullopt;
+    }
+    if (parser.isSet(show.fullScreen) || parser.isSet(show.windowId) || parser.isSet(show.root))
+        return usageError(QStringLiteral("--record goes without --root, --window-id and --fullscreen"));
+    RecordingRequest &recording = start.recording;
+    recording.file = parser.value(options.record).toStdString();
+    if (recording.file.empty())
+        return usageError(QStringLiteral("--record takes a file name"));
+    if (parser.isSet(options.size)) {
+        static const QRegularExpression size(QStringLiteral("^([0-9]{1,9})x([0-9]{1,9})$"));
+        const QString text = parser.value(options.size);
+        const QRegularExpressionMatch match = size.match(text);
+        const int width = match.hasMatch() ? match.captured(1).toInt() : 0;
+        const int height = match.hasMatch() ? match.captured(2).toInt() : 0;
+        if (width < 1 || height < 1)
+            return usageError(QStringLiteral("--size takes a width and a height, as 1920x1080, not '%1'").arg(text));
+        recording.width = width;
+        recording.height = height;
+    }
+    if (parser.isSet(options.duration)) {
+        static const QRegularExpression number(QStringLiteral("^[0-9]{1,6}(\\.[0-9]{1,6})?$"));
+        const QString text = parser.value(options.duration);
+        const double seconds = number.match(text).hasMatch() ? text.toDouble() : 0;
+        if (!(seconds > 0) || seconds > kMaxRecordingSeconds) {
+            return usageError(QStringLiteral("--duration takes seconds above 0, at most %1, not '%2'")
+                                  .arg(kMaxRecordingSeconds)
+                                  .arg(text));
+        }
+        recording.seconds = seconds;
+    }
+    recording.codec = parser.value(options.codec).toStdString();
+    start.mode = StartMode::Record;
+    return std::nullopt;
+}
+
 // Reads the show's options into start, or refuses them.
 std::optional<Refusal> readShowOptions(const QCommandLineParser &parser, const ShowOptions &options,
                                        const DisplayEnvironment &environment, ProgramStart &start)
@@ -169,8 +235,8 @@ std::optional<Refusal> readShowOptions(const QCommandLineParser &parser, const S
         for (const QCommandLineOption *option : {&options.seconds, &options.figures, &options.noRotation,
                                                  &options.noMovement, &options.noDilate, &options.seed}) {
             if (parser.isSet(*option)) {
-                return usageError(QStringLiteral("--%1 is for the show: give it with --root, --window-id or "
-                                                 "--fullscreen")
+                return usageError(QStringLiteral("--%1 is for the show: give it with --root, --window-id, "
+                                                 "--fullscreen or --record")
                                       .arg(option->names().constFirst()));
             }
         }
@@ -248,6 +314,10 @@ CommandLineAnswer readCommandLine(const QStringList &arguments, const DisplayEnv
           &showOptions.figures, &showOptions.noRotation, &showOptions.noMovement, &showOptions.noDilate,
           &showOptions.seed})
         parser.addOption(*option);
+    const RecordOptions recordOptions;
+    for (const QCommandLineOption *option :
+         {&recordOptions.record, &recordOptions.size, &recordOptions.duration, &recordOptions.codec})
+        parser.addOption(*option);
     // Listed only by --help-all, which is known once the arguments are read.
     const bool listQtOptions = arguments.contains(QStringLiteral("--help-all"));
     for (const QtOption &qt : kQtOptions) {
@@ -276,11 +346,14 @@ CommandLineAnswer readCommandLine(const QStringList &arguments, const DisplayEnv
                       .arg(parser.positionalArguments().constFirst()),
                   {}};
     } else if (const std::optional<Refusal> refusal =
+                   readRecordOptions(parser, recordOptions, showOptions, answer.start)) {
+        answer = {CommandLineAnswer::Action::Exit, refusal->status, {}, refusal->error, {}};
+    } else if (const std::optional<Refusal> refusal =
                    readShowOptions(parser, showOptions, environment, answer.start)) {
         answer = {CommandLineAnswer::Action::Exit, refusal->status, {}, refusal->error, {}};
-    } else if (environment.platform.isEmpty() && environment.display.isEmpty() &&
-               environment.waylandDisplay.isEmpty() && !parser.isSet(QStringLiteral("platform")) &&
-               !parser.isSet(QStringLiteral("display"))) {
+    } else if (answer.start.mode != StartMode::Record && environment.platform.isEmpty() &&
+               environment.display.isEmpty() && environment.waylandDisplay.isEmpty() &&
+               !parser.isSet(QStringLiteral("platform")) && !parser.isSet(QStringLiteral("display"))) {
         answer = {CommandLineAnswer::Action::Exit, kNoDisplayStatus, {},
                   QStringLiteral("dedurovaz: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
                                  "it needs a graphical session"),

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/recording.h"
 #include "engine/show.h"
 
 namespace dedurovaz {
@@ -26,8 +27,8 @@ struct DisplayEnvironment {
 
 // How the program runs: the design's window, or a show of Automatic
 // figures in a window the host gives (an X11 window, by its ID), or in a
-// full-screen window of its own.
-enum class StartMode { Window, ForeignWindow, FullScreen };
+// full-screen window of its own, or recorded to a video file.
+enum class StartMode { Window, ForeignWindow, FullScreen, Record };
 
 // The parsed start: the mode and the show's settings.
 struct ProgramStart {
@@ -36,6 +37,7 @@ struct ProgramStart {
     // the display's default screen.
     std::uint32_t windowId = 0;
     ShowRequest show;
+    RecordingRequest recording;
 };
 
 // What the command line asks for, and what to say on the way out.

@@ -1,5 +1,5 @@
 // Starts Dedurovaz: one window, shown maximised, until it is closed; or a
-// show for as long as its host wants it.
+// show for as long as its host wants it; or a show recorded to a file.
 #include <chrono>
 #include <optional>
 
@@ -7,6 +7,7 @@
 
 #include "app/start_up.h"
 #include "app/main_window.h"
+#include "app/recording.h"
 #include "platform/runtime/runtime_directory.h"
 #include "app/show_start.h"
 #include "files/figure_file.h"
@@ -26,12 +27,19 @@ namespace {
 // When the exit is held up where the program's code does not run (in Qt or
 // xcb, blocked on a stopped server or a resource that ran out), the process
 // ends 750 ms after the signal all the same, its runtime folder removed.
+// The last resort's final step: what the program may have made outside
+// itself, the runtime folder or a recording's temporary file.
+void removeFromSignalHandler()
+{
+    dedurovaz::PrivateRuntimeDirectory::removeFromSignalHandler();
+    dedurovaz::removeRecordingFromSignalHandler();
+}
+
 void catchSignalsFirst(int, char **, char **)
 {
     using dedurovaz::TerminationSignals;
     if (TerminationSignals::catchAll())
-        TerminationSignals::endWithin(std::chrono::milliseconds(750),
-                                      &dedurovaz::PrivateRuntimeDirectory::removeFromSignalHandler);
+        TerminationSignals::endWithin(std::chrono::milliseconds(750), &removeFromSignalHandler);
 }
 [[gnu::section(".preinit_array"), gnu::used]] void (*const catchSignalsAtStart)(int, char **, char **) =
     catchSignalsFirst;
@@ -44,6 +52,10 @@ int main(int argc, char **argv)
     dedurovaz::ProgramStart start;
     if (const std::optional<int> status = dedurovaz::prepareStart(argc, argv, start))
         return *status;
+    if (start.mode == dedurovaz::StartMode::Record) {
+        dedurovaz::SystemClock clock;
+        return dedurovaz::recordShow(start.show, start.recording, clock);
+    }
     const bool window = start.mode == dedurovaz::StartMode::Window;
     // Only the window reads figure files and folders. Forked while the
     // program has one thread, before Qt starts any.

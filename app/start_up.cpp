@@ -106,6 +106,9 @@ std::optional<int> prepareStart(int argc, char **argv, ProgramStart &start)
     if (answer.action == CommandLineAnswer::Action::Exit)
         return answer.status;
     start = answer.start;
+    // A recording opens no display, so Qt's start-up messages are not held.
+    if (start.mode == StartMode::Record)
+        return std::nullopt;
     // The foreign window is an X11 window, whatever else the session offers.
     if (start.mode == StartMode::ForeignWindow)
         qputenv("QT_QPA_PLATFORM", "xcb");

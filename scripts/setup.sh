@@ -16,6 +16,7 @@ run_packages=(
   cmake g++ make pkg-config librsvg2-bin
   qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev libx11-dev
   fonts-dejavu-core qt6-wayland
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
 # The suite's own libraries, the X and Wayland servers, window manager,
 # accessibility bus, file system and saver daemon it runs the program under.
@@ -26,6 +27,7 @@ test_packages=(
   openbox x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy
   fuse3 libfuse3-dev
   xscreensaver weston sway swayidle grim wtype mate-screensaver xsecurelock
+  ffmpeg libwebp-dev
 )
 bench_packages=(libbenchmark-dev python3 procps xvfb)
 
