@@ -5,7 +5,11 @@
 #
 #   make_host_user      sets host_user, home (a home of its own under $work)
 #                       and as_user (the command prefix that becomes the
-#                       user; empty when not root).
+#                       user; empty when not root), and sanitizer_env: the
+#                       sanitizers' options of this run as NAME=VALUE words,
+#                       for commands started in a bare environment (env -i),
+#                       with their suppression files copied where the user
+#                       can read them.
 #   host_program PROGRAM
 #                       copies the program where the user can run it, sets
 #                       saver_program to its path.
@@ -29,6 +33,18 @@ make_host_user() {
   home=$work/home
   mkdir -p "$home"
   chmod 755 "$work"
+  local name value copy
+  sanitizer_env=()
+  for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+    value=${!name:-}
+    [ -n "$value" ] || continue
+    if [[ $value =~ suppressions=([^: ]+) ]] && [ -r "${BASH_REMATCH[1]}" ]; then
+      copy=$work/$name.supp
+      cp "${BASH_REMATCH[1]}" "$copy" && chmod 644 "$copy"
+      value=${value/"${BASH_REMATCH[1]}"/$copy}
+    fi
+    sanitizer_env+=("$name=$value")
+  done
   as_user=()
   host_user=$(id -un)
   [ "$(id -u)" -eq 0 ] || return 0

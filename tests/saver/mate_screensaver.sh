@@ -9,8 +9,9 @@
 # the run (which needs root) and takes it away after; it skips where it
 # cannot. Activating the saver draws our figures, moving; deactivating it
 # ends the program. The daemon runs as an unprivileged user of the test's
-# own, with a D-Bus session bus of that user's own, its settings in a key
-# file of its home.
+# own, with a D-Bus session bus of that user's own, and its settings made
+# with the README's gsettings commands, kept in a key file of the user's
+# home.
 # Usage: mate_screensaver.sh path/to/dedurovaz build-directory
 set -uo pipefail
 
@@ -36,7 +37,7 @@ fi
 source "$here/host_user.sh"
 in_own_bus "$0" "$program" "$build_dir"
 source "$here/../../scripts/xvfb.sh"
-need_tools "xvfb imagemagick dbus procps" Xvfb import convert compare dbus-daemon pgrep
+need_tools "xvfb imagemagick dbus procps libglib2.0-bin" Xvfb import convert compare dbus-daemon pgrep gsettings
 source "$here/pixels.sh"
 xvfb_session
 make_host_user
@@ -53,21 +54,18 @@ ln -s "$prefix/bin/dedurovaz" "$link" || fail "could not put the link $link"
 at_exit '[ "$(readlink "$link")" = "$prefix/bin/dedurovaz" ] && rm -f "$link"'
 saver_program=$prefix/bin/dedurovaz
 
-# The daemon's settings: our theme alone, no locking, no idle activation.
-mkdir -p "$home/.config/glib-2.0/settings"
-cat >"$home/.config/glib-2.0/settings/keyfile" <<'SETTINGS'
-[org/mate/screensaver]
-mode='single'
-themes=['screensavers-dedurovaz']
-lock-enabled=false
-idle-activation-enabled=false
-SETTINGS
 chown -R "$host_user:" "$home"
 
 start_xvfb
 start_user_bus
-user_command=(env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" DBUS_SESSION_BUS_ADDRESS="$user_bus"
+user_command=(env -i "${sanitizer_env[@]}" PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" DBUS_SESSION_BUS_ADDRESS="$user_bus"
   XDG_DATA_DIRS="$prefix/share:/usr/share" XDG_CURRENT_DESKTOP=MATE GSETTINGS_BACKEND=keyfile "${as_user[@]}")
+# The daemon's settings, in a key file of the user's home: the README's two
+# commands, our theme alone, and no locking and no idle activation here.
+for setting in "mode single" "themes ['screensavers-dedurovaz']" "lock-enabled false" "idle-activation-enabled false"; do
+  read -r key value <<<"$setting"
+  "${user_command[@]}" gsettings set org.mate.screensaver "$key" "$value" || fail "gsettings could not set $key"
+done
 start_helper "${user_command[@]}" mate-screensaver --no-daemon --debug
 daemon_log=$helper_log
 daemon_fail() { fail "$*; the daemon's log ends: $(grep -v '^$' "$daemon_log" | tail -n 15)"; }

@@ -28,6 +28,10 @@ for tool in convert compare python3; do
 done
 
 xvfb_session
+# In a sanitizer build, a full unwind lets the leak checker name the
+# libraries behind what Qt's Wayland plugin keeps to the end
+# (tests/sanitizer/lsan.supp).
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}fast_unwind_on_malloc=0
 make_host_user
 host_program "$program"
 runtime=$work/runtime
@@ -43,7 +47,7 @@ chmod 644 "$work/sway.config"
 
 # Everything in the session runs as the test's user, in a bare environment,
 # with the program on PATH as the installed one is.
-session=(env -i PATH="$work:/usr/bin:/bin" HOME="$home" XDG_RUNTIME_DIR="$runtime" "${as_user[@]}" env)
+session=(env -i "${sanitizer_env[@]}" PATH="$work:/usr/bin:/bin" HOME="$home" XDG_RUNTIME_DIR="$runtime" "${as_user[@]}" env)
 start_helper "${session[@]}" WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 \
   WLR_RENDERER=pixman sway -D noscanout -c "$work/sway.config"
 sway_log=$helper_log

@@ -53,7 +53,7 @@ xrandr --setmonitor left 1280/340x800/210+0+0 screen >/dev/null &&
   fail "could not make two RandR monitors: $(xrandr --listmonitors)"
 
 # The daemon and its commands run as the test's user, in a bare environment.
-user_command=(env -i PATH="$work:/usr/bin:/bin" HOME="$home" DISPLAY="$DISPLAY" "${as_user[@]}")
+user_command=(env -i "${sanitizer_env[@]}" PATH="$work:/usr/bin:/bin" HOME="$home" DISPLAY="$DISPLAY" "${as_user[@]}")
 run_as_user() { "${user_command[@]}" "$@"; }
 daemon_fail() {
   fail "$*; the daemon's log ends: $(tail -n 30 "$daemon_log")"

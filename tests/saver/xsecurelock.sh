@@ -47,7 +47,7 @@ chmod 755 "$work/real" "$work/bin" "$work/bin/dedurovaz" "$home/saver_dedurovaz"
 [ "$(id -u)" -eq 0 ] && chown -R "$host_user:" "$home"
 
 start_xvfb
-start_helper env -i PATH="$work/bin:/usr/bin:/bin" HOME="$home" DISPLAY="$DISPLAY" \
+start_helper env -i "${sanitizer_env[@]}" PATH="$work/bin:/usr/bin:/bin" HOME="$home" DISPLAY="$DISPLAY" \
   XSECURELOCK_SAVER="$home/saver_dedurovaz" XSECURELOCK_NO_COMPOSITE=1 "${as_user[@]}" xsecurelock
 locker_pid=${helper_pids[-1]}
 locker_log=$helper_log
