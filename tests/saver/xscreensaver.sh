@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The show under the real saver daemon (Debian's xscreensaver) on a private
 # X server with two monitors side by side (RandR monitors on one screen):
-# with the README's `dedurovaz --root` as its only program, activating the
-# saver starts one program for each monitor, both show our figures moving,
-# and their pictures differ; deactivating it ends our programs within five
-# seconds. The daemon refuses to run hacks as root, so as root the test runs
+# with the README's `dedurovaz --root` (by its path) as its only program,
+# activating the saver starts one program for each monitor, both show our
+# figures moving, and their pictures differ; deactivating it ends our
+# programs within five seconds. The daemon refuses to run hacks as root, so as root the test runs
 # it as an unprivileged user of its own, inside a D-Bus session of its own.
 # Usage: xscreensaver.sh path/to/dedurovaz
 set -uo pipefail
@@ -31,7 +31,9 @@ pids=()
 at_exit '[ ${#pids[@]} -eq 0 ] || kill -KILL "${pids[@]}" 2>/dev/null'
 
 # The daemon's settings: the README's command alone, no fading, no locking.
-# The program is found on PATH, as the installed one would be.
+# The program is named by its path: the daemon looks in its own hack folder
+# before PATH, where an installed package's link, or the one that the MATE
+# test puts there for its run, would lead to another program.
 cat >"$home/.xscreensaver" <<SETTINGS
 timeout:	1:00:00
 cycle:		0:00:00
@@ -42,7 +44,7 @@ splash:		False
 dpmsEnabled:	False
 mode:		one
 selected:	0
-programs:	"Dedurovaz"  dedurovaz --root              \n
+programs:	"Dedurovaz"  $work/dedurovaz --root              \n
 SETTINGS
 [ "$(id -u)" -eq 0 ] && chown -R "$host_user:" "$home"
 
@@ -53,7 +55,7 @@ xrandr --setmonitor left 1280/340x800/210+0+0 screen >/dev/null &&
   fail "could not make two RandR monitors: $(xrandr --listmonitors)"
 
 # The daemon and its commands run as the test's user, in a bare environment.
-user_command=(env -i "${sanitizer_env[@]}" PATH="$work:/usr/bin:/bin" HOME="$home" DISPLAY="$DISPLAY" "${as_user[@]}")
+user_command=(env -i "${sanitizer_env[@]}" PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" "${as_user[@]}")
 run_as_user() { "${user_command[@]}" "$@"; }
 daemon_fail() {
   fail "$*; the daemon's log ends: $(tail -n 30 "$daemon_log")"
