@@ -8,7 +8,7 @@ namespace {
 
 constexpr SteadyTime kSecond = std::chrono::seconds(1);
 constexpr SteadyTime kSlot = kSecond / FramePacer::kFramesPerSecond;
-constexpr SteadyTime kIdle = kSecond / 2;
+constexpr SteadyTime kIdle = 2 * kSecond;
 
 } // namespace
 

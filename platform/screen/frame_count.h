@@ -9,7 +9,7 @@ namespace dedurovaz {
 
 // The program's own count of the frames a surface puts on the screen: how
 // many each second, and how many slots of the frame rate went by without a
-// frame while frames were coming. A pause of half a second or more (a
+// frame while frames were coming. A pause of two seconds or more (a
 // window between runs) is idleness, not missed slots. A second is reported
 // by the first put after it ends.
 class FrameCount {

@@ -7,7 +7,8 @@
  * for a key press, "size W H" for a new size. SIGUSR1 destroys the window
  * (and prints "destroyed") while the host goes on running; SIGTERM ends it.
  * With "storm" it resizes its own window about a thousand times a second,
- * by turns to WIDTH x HEIGHT and a few pixels less, and prints no sizes. */
+ * growing it by a pixel each time from 64 pixels less than WIDTH x HEIGHT
+ * up to that size and starting again, and prints no sizes. */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -86,8 +87,8 @@ int main(int argc, char **argv)
         }
         if (storm && window != None) {
             ++resizes;
-            XResizeWindow(display, window, (unsigned)(width - (int)(resizes % 2) * 3),
-                          (unsigned)(height - (int)(resizes % 2) * 2));
+            const int less = 64 - (int)(resizes % 65);
+            XResizeWindow(display, window, (unsigned)(width - less), (unsigned)(height - less));
             XFlush(display);
         }
         poll(&connection, 1, storm ? 1 : 50);

@@ -63,8 +63,7 @@ std::unique_ptr<DirectSurface> DirectSurface::open(std::uint32_t parent, PlaneCa
     surface->image_->choosePath(canvas.deviceSize());
     if (surface->image_->path() == X11Image::Path::PlainPuts)
         return refuse(surface->image_->reason());
-    notePresentation(kUser, QStringLiteral("a child window of its own, through %1")
-                                .arg(QString::fromLatin1(X11Image::pathName(surface->image_->path()))));
+    notePresentation(kUser, QStringLiteral("a child window of its own, past the backing store"));
     surface->lost_ = std::move(lost);
     return surface;
 }
@@ -123,7 +122,13 @@ bool DirectSurface::show(const QRegion &device, const QRect &area)
     }
     due = (due | exposed_) & QRect(QPoint(0, 0), area_.size());
     exposed_ = QRegion();
-    if (!image_->put(canvas_, due) || image_->path() == X11Image::Path::PlainPuts) {
+    if (!image_->put(canvas_, due)) {
+        notePresentation(kUser, QStringLiteral("the backing store, because %1").arg(image_->failure()));
+        fail();
+        return false;
+    }
+    if (image_->path() == X11Image::Path::PlainPuts) {
+        // It said why.
         fail();
         return false;
     }

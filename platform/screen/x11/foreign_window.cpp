@@ -1,6 +1,7 @@
 #include "platform/screen/x11/foreign_window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/runtime/termination_signals.h"
 #include "platform/screen/presentation_log.h"
 #include "platform/screen/x11/x11_connection.h"
 #include "platform/screen/x11/x11_image.h"
@@ -20,6 +22,14 @@ namespace dedurovaz {
 namespace {
 
 QString hexId(std::uint32_t id) { return QStringLiteral("0x%1").arg(id, 0, 16); }
+
+// Uncovered rectangles kept apart before they are taken as their bounds.
+constexpr int kMostExposedRectangles = 16;
+
+// How long a new size must hold before the canvas follows it, and how long
+// the canvas may lag behind a size that never holds.
+constexpr std::chrono::milliseconds kSizeSettles(100);
+constexpr std::chrono::milliseconds kLongestLag(1000);
 
 // The logical side that covers a side of device pixels at a ratio.
 int logicalSide(int device, double ratio) { return static_cast<int>(std::ceil(device / ratio)); }
@@ -103,7 +113,7 @@ void ForeignWindow::present(const QRegion &changed)
     }
     const QRect bounds(QPoint(0, 0), canvas_.size());
     const double ratio = canvas_.devicePixelRatio();
-    QRegion device;
+    QRegion device = exposed_;
     for (const QRect &rect : changed)
         device += deviceArea(rect.intersected(bounds), ratio);
     put(device);
@@ -116,11 +126,13 @@ void ForeignWindow::presentAll()
         return;
     follow();
     wholeDue_ = false;
+    exposed_ = QRegion();
     put(QRect(QPoint(0, 0), size_));
 }
 
 void ForeignWindow::put(const QRegion &device)
 {
+    exposed_ = QRegion();
     const QRegion area = device & QRect(QPoint(0, 0), size_) & QRect(QPoint(0, 0), canvas_.deviceSize());
     if (!image_->put(canvas_, area)) {
         close(image_->failure());
@@ -141,7 +153,14 @@ double ForeignWindow::ratioFor(QSize size) const
 
 void ForeignWindow::follow()
 {
-    if (reported_ == size_)
+    if (reported_ == size_ || TerminationSignals::requested())
+        return;
+    // A size that still changes, as while its owner drags the window's
+    // edge, is followed once it has held for a moment, or at the latest a
+    // second after the first change: making the canvas again at each frame
+    // of a resize storm would cost a whole frame's pixels every time.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - reportedAt_ < kSizeSettles && now - changedAt_ < kLongestLag)
         return;
     size_ = reported_;
     const double ratio = ratioFor(size_);
@@ -177,19 +196,32 @@ void ForeignWindow::handle(const xcb_generic_event_t &event)
     case XCB_CONFIGURE_NOTIFY: {
         // Only noted: the canvas follows once, at the next frame.
         const auto &configure = reinterpret_cast<const xcb_configure_notify_event_t &>(event);
-        if (configure.window == window_)
-            reported_ = QSize(configure.width, configure.height);
+        const QSize size(configure.width, configure.height);
+        if (configure.window == window_ && size != reported_) {
+            const auto now = std::chrono::steady_clock::now();
+            if (reported_ == size_)
+                changedAt_ = now;
+            reported_ = size;
+            reportedAt_ = now;
+        }
         break;
     }
     case XCB_DESTROY_NOTIFY:
         if (reinterpret_cast<const xcb_destroy_notify_event_t &>(event).window == window_)
             close(QStringLiteral("the window was destroyed"));
         break;
-    case XCB_EXPOSE:
-        // Uncovered parts hold the window's own background now.
-        if (reinterpret_cast<const xcb_expose_event_t &>(event).window == window_)
-            wholeDue_ = true;
+    case XCB_EXPOSE: {
+        // Uncovered parts hold the window's own background now: put again
+        // at the next frame, a few at most (a window that grows by a pixel
+        // uncovers two strips, a thousand times a second in a storm).
+        const auto &expose = reinterpret_cast<const xcb_expose_event_t &>(event);
+        if (expose.window == window_) {
+            exposed_ += QRect(expose.x, expose.y, expose.width, expose.height);
+            if (exposed_.rectCount() > kMostExposedRectangles)
+                exposed_ = exposed_.boundingRect();
+        }
         break;
+    }
     default:
         break;
     }

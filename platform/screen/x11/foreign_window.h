@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
+#include <QRegion>
 #include <QSize>
 #include <QString>
 
@@ -26,8 +28,10 @@ class X11Image;
 // otherwise), over a connection of our own to the display and screen that
 // Qt opened. Of the window's events only its structure is selected (its
 // size, its end) and the parts uncovered, so keys and clicks on it still
-// reach its owner. The canvas follows the window's size at the next frame,
-// however many sizes the server reported meanwhile, and the window counts
+// reach its owner. The canvas follows the window's size at a frame, once
+// the size has held for a tenth of a second (at the latest a second after it
+// began to change), however many sizes the server reported meanwhile, and
+// never after a termination signal. The window counts
 // as closed once it is destroyed, or the server refuses a request of ours
 // (any X error on our connection is of our own requests), or stops
 // answering.
@@ -79,6 +83,9 @@ private:
     std::uint32_t window_;
     QSize size_; // the window's size in device pixels, as the canvas has it
     QSize reported_; // and as the server last reported it
+    // When the server reported it, and when it first differed from size_.
+    std::chrono::steady_clock::time_point reportedAt_{};
+    std::chrono::steady_clock::time_point changedAt_{};
     double screenRatio_;
     int shortestSide_;
     PlaneCanvas canvas_;
@@ -86,6 +93,8 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     bool closed_ = false;
     bool wholeDue_ = true;
+    // Device pixels uncovered since the last frame.
+    QRegion exposed_;
 };
 
 } // namespace dedurovaz

@@ -67,7 +67,7 @@ bool X11Connection::passesDescriptors() const
     return address.ss_family == AF_UNIX;
 }
 
-X11Connection::Wait X11Connection::awaitReadable(std::int64_t deadline)
+X11Connection::Wait X11Connection::awaitReady(std::int64_t deadline, bool writable)
 {
     if (broken())
         return Wait::Broken;
@@ -77,10 +77,22 @@ X11Connection::Wait X11Connection::awaitReadable(std::int64_t deadline)
     if (left <= 0)
         return Wait::TimedOut;
     // The signals' pipe wakes the wait too; it is left for its owner to read.
-    pollfd descriptors[] = {{descriptor(), POLLIN, 0}, {TerminationSignals::wakeUpDescriptor(), POLLIN, 0}};
+    pollfd descriptors[] = {{descriptor(), short(writable ? POLLOUT : POLLIN), 0}, {TerminationSignals::wakeUpDescriptor(), POLLIN, 0}};
     if (poll(descriptors, 2, int(left)) < 0 && errno != EINTR)
         return Wait::Broken;
     return Wait::Done;
+}
+
+X11Connection::Wait X11Connection::awaitWritable()
+{
+    const std::int64_t deadline = nowMilliseconds() + kAnswerLimitMilliseconds;
+    for (;;) {
+        pollfd writable = {descriptor(), POLLOUT, 0};
+        if (poll(&writable, 1, 0) > 0 && (writable.revents & POLLOUT) != 0)
+            return broken() ? Wait::Broken : Wait::Done;
+        if (const Wait wait = awaitReady(deadline, true); wait != Wait::Done)
+            return wait;
+    }
 }
 
 X11Connection::Wait X11Connection::awaitReply(unsigned sequence, void **answer, xcb_generic_error_t **error)
@@ -91,7 +103,7 @@ X11Connection::Wait X11Connection::awaitReply(unsigned sequence, void **answer, 
         // It reads what the server sent, when no other thread is reading.
         if (xcb_poll_for_reply(connection_, sequence, answer, error) != 0)
             return broken() ? Wait::Broken : Wait::Done;
-        if (const Wait wait = awaitReadable(deadline); wait != Wait::Done)
+        if (const Wait wait = awaitReady(deadline); wait != Wait::Done)
             return wait;
     }
 }
@@ -129,7 +141,7 @@ X11Connection::Wait X11Connection::awaitEvents(const std::function<bool()> &done
         }
         if (done())
             return Wait::Done;
-        if (const Wait wait = awaitReadable(deadline); wait != Wait::Done)
+        if (const Wait wait = awaitReady(deadline); wait != Wait::Done)
             return wait;
     }
 }

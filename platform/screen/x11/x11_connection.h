@@ -73,14 +73,19 @@ public:
     // until done() is true.
     Wait awaitEvents(const std::function<bool()> &done,
                      const std::function<void(const xcb_generic_event_t &)> &handle);
+    // Waits until a request of a plain put's size can be written without
+    // blocking: a stopped server stops reading, and xcb would then wait
+    // without end inside its write.
+    Wait awaitWritable();
     // Handles the events that have come; false once the connection is broken.
     bool takeEvents(const std::function<void(const xcb_generic_event_t &)> &handle);
 
 private:
     X11Connection(xcb_connection_t *connection, const xcb_screen_t *screen, QString displayName);
     Wait awaitReply(unsigned sequence, void **answer, xcb_generic_error_t **error);
-    // Waits for the connection to become readable, up to the deadline.
-    Wait awaitReadable(std::int64_t deadlineMilliseconds);
+    // Waits for the connection to become readable (or writable), up to the
+    // deadline.
+    Wait awaitReady(std::int64_t deadlineMilliseconds, bool writable = false);
 
     xcb_connection_t *connection_;
     const xcb_screen_t *screen_;

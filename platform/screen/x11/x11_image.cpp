@@ -21,9 +21,11 @@ namespace dedurovaz {
 namespace {
 
 // Bytes of pixels in one plain put at most: well under the smallest request
-// limit a server may have (256 KiB without BIG-REQUESTS), and small enough
-// that a strip stays in the cache between composing and sending it.
-constexpr std::size_t kStripBytes = 128 * 1024;
+// limit a server may have (256 KiB without BIG-REQUESTS), small enough that
+// a strip stays in the cache between composing and sending it, and that a
+// local socket reported writable (a quarter of its 208 KiB buffer or less
+// in use) takes it whole, so that xcb never waits inside its write.
+constexpr std::size_t kStripBytes = 64 * 1024;
 
 SteadyTime now()
 {
@@ -312,7 +314,8 @@ bool X11Image::put(PlaneCanvas &canvas, const QRegion &device)
         if (path_ != Path::PlainPuts)
             return false;
     }
-    putPlain(canvas, device);
+    if (!putPlain(canvas, device))
+        return false;
     countFrame();
     if (connection_.broken())
         failure_ = waitName(X11Connection::Wait::Broken);
@@ -336,7 +339,7 @@ void X11Image::putShared(Shared &image, PlaneCanvas &canvas, const QRegion &devi
     xcb_flush(c);
 }
 
-void X11Image::putPlain(PlaneCanvas &canvas, const QRegion &device)
+bool X11Image::putPlain(PlaneCanvas &canvas, const QRegion &device)
 {
     xcb_connection_t *c = connection_.get();
     for (const QRect &area : device) {
@@ -344,6 +347,11 @@ void X11Image::putPlain(PlaneCanvas &canvas, const QRegion &device)
         const int stripRows = std::max(1, static_cast<int>(stripBytes_ / rowBytes));
         for (int top = area.top(); top <= area.bottom(); top += stripRows) {
             const int rows = std::min(stripRows, area.bottom() + 1 - top);
+            // The put writes what xcb holds besides.
+            if (const X11Connection::Wait wait = connection_.awaitWritable(); wait != X11Connection::Wait::Done) {
+                failure_ = waitName(wait);
+                return false;
+            }
             strip_.resize(std::size_t(area.width()) * std::size_t(rows));
             canvas.show(QRegion(area.left(), top, area.width(), rows), strip_.data(), area.width(),
                         QPoint(-area.left(), -top));
@@ -354,6 +362,7 @@ void X11Image::putPlain(PlaneCanvas &canvas, const QRegion &device)
         }
     }
     xcb_flush(c);
+    return true;
 }
 
 bool X11Image::handle(const xcb_generic_event_t &event)

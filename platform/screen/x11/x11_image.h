@@ -92,7 +92,7 @@ private:
     void fallBack(const QString &reason);
     Shared *writable(std::size_t bytes);
     void putShared(Shared &image, PlaneCanvas &canvas, const QRegion &device);
-    void putPlain(PlaneCanvas &canvas, const QRegion &device);
+    bool putPlain(PlaneCanvas &canvas, const QRegion &device);
     void countFrame();
 
     X11Connection &connection_;
