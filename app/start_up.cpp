@@ -41,6 +41,8 @@ struct HeldMessage {
 };
 std::vector<HeldMessage> heldMessages;
 QtMessageHandler previousHandler = nullptr;
+// The display that -display names, which Qt opens in place of $DISPLAY's.
+QString displayArgument;
 
 QString missingPlugin();
 
@@ -55,7 +57,8 @@ QString missingPlugin();
         print(stderr, QStringLiteral("dedurovaz: Qt has no platform plugin \"%1\" here; Qt says:").arg(plugin));
         print(stderr, fatalText);
     } else {
-        const QString display = DisplayEnvironment::current().display;
+        const QString display =
+            !displayArgument.isEmpty() ? displayArgument : DisplayEnvironment::current().display;
         print(stderr, QStringLiteral("dedurovaz: cannot open the display%1; Qt's platform plugin could not connect")
                           .arg(display.isEmpty() ? QString() : QStringLiteral(" ") + display));
     }
@@ -98,8 +101,12 @@ std::optional<int> prepareStart(int argc, char **argv, ProgramStart &start)
 {
     describeApplication();
     QStringList arguments;
-    for (int index = 0; index < argc; ++index)
+    for (int index = 0; index < argc; ++index) {
         arguments.append(QString::fromLocal8Bit(argv[index]));
+        if ((arguments.back() == QLatin1String("-display") || arguments.back() == QLatin1String("--display"))
+            && index + 1 < argc)
+            displayArgument = QString::fromLocal8Bit(argv[index + 1]);
+    }
     const CommandLineAnswer answer = readCommandLine(arguments, DisplayEnvironment::current());
     print(stdout, answer.output);
     print(stderr, answer.error);
