@@ -75,7 +75,8 @@ killed)
   start_xvfb
   start_host 400 300 storm
   for round in 1 2 3 4 5; do
-    LD_PRELOAD=$no_memory_files start_program "$program" --window-id "$host_window"
+    LD_PRELOAD=$no_memory_files ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+      start_program "$program" --window-id "$host_window"
     await_way "MIT-SHM through a System V segment"
     sleep 0.5
     kill -STOP "$xvfb_pid"
