@@ -3,7 +3,10 @@
 # it covers both, with figures on each and a picture of its own on each; it
 # ends with status 0 at a key (wtype), a click, or motion of a few pixels
 # (a virtual pointer of the test's own, virtual_pointer.py), while the
-# pointer's entry into the window and a tremble leave it up. sway runs as an
+# pointer's entry into the window and a tremble leave it up. An output
+# that comes gets a show of its own; when it goes, the show goes on on the
+# others. The README's swayidle line starts one show, never a second on
+# top, and again at the next idle time. sway runs as an
 # unprivileged user of the test's own, inside a D-Bus session of its own,
 # with -D noscanout, so that grim captures what a full-screen window shows
 # rather than only the background that a scanned-out buffer leaves it.
@@ -13,9 +16,9 @@ set -uo pipefail
 program=${1:?usage: sway.sh path/to/dedurovaz}
 program=$(realpath "$program")
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in sway grim wtype; do
+for tool in sway grim wtype swayidle; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (packages sway, grim, wtype), so there is no sway session to test under"
+    echo "SKIP: $tool is not installed (packages sway, grim, wtype, swayidle), so there is no sway session to test under"
     exit 77
   fi
 done
@@ -40,6 +43,7 @@ mkdir -m 0700 "$runtime"
 cat >"$work/sway.config" <<'CONFIG'
 output HEADLESS-1 mode 800x600 position 0 0 bg #000000 solid_color
 output HEADLESS-2 mode 800x600 position 800 0 bg #000000 solid_color
+output HEADLESS-3 mode 800x600 position 1600 0 bg #000000 solid_color
 default_border none
 focus_follows_mouse no
 CONFIG
@@ -118,11 +122,34 @@ pointer click
 ends "a click"
 grep -i 'warning' "$work/program.log" && fail "Qt warned under sway"
 
+echo "=== an output that comes, and goes ==="
+swaymsg() { "${in_session[@]}" swaymsg -s "$(ls "$runtime"/sway-ipc.*.sock | head -n1)" "$@" >/dev/null; }
+start_show
+swaymsg create_output || fail "sway made no third output"
+third() {
+  shoot "$work/shot.png" && convert "$work/shot.png" -crop 800x600+1600+0 +repage "$work/third.png" &&
+    third=$(pixels_of_colour "$work/third.png" "64,0,64")
+}
+third_covered() { third && [ "$third" -gt 400000 ]; }
+wait_for 100 third_covered || fail "the output that came got no show (${third:-0} of its pixels)"
+echo "the third output came: it has a show of its own"
+swaymsg output HEADLESS-3 disable || fail "sway did not turn the third output off"
+# What is left shows both first outputs covered and moving.
+first_two_covered() {
+  shoot "$work/a.png" && sleep 0.3 && shoot "$work/b.png" || return 1
+  convert "$work/b.png" -crop 1600x600+0+0 +repage "$work/two.png" || return 1
+  [ "$(pixels_of_colour "$work/two.png" "64,0,64")" -gt 800000 ]
+}
+sleep 0.5
+kill -0 "$program_pid" 2>/dev/null || { await_program 0; fail "the show ended when an output went (status $program_status)"; }
+first_two_covered || fail "the first two outputs are no longer covered after the third went"
+moving=$(changed_pixels "$work/a.png" "$work/b.png")
+echo "the third output gone: the show goes on on the others ($moving pixels changed in 0.3 s)"
+[ "${moving:-0}" -gt 500 ] || fail "the show stopped moving when an output went"
+kill -TERM "$program_pid"
+await_program 3 || fail "SIGTERM did not end the show with status 0: $program_status"
+
 echo "=== the README's idle tool: swayidle timeout 300 'dedurovaz --fullscreen', one second here ==="
-if ! command -v swayidle >/dev/null 2>&1; then
-  echo "SKIP: swayidle is not installed (package swayidle)"
-  exit 77
-fi
 start_helper "${in_session[@]}" swayidle timeout 1 'dedurovaz --fullscreen'
 idle_pid=${helper_pids[-1]}
 one_show() { shows=($(host_program_pids)) && [ ${#shows[@]} -eq 1 ]; }
