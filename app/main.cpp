@@ -1,7 +1,9 @@
 // Starts Dedurovaz: one window, shown maximised, until it is closed; or a
 // show for as long as its host wants it; or a show recorded to a file.
 #include <chrono>
+#include <cstdio>
 #include <optional>
+#include <string>
 
 #include <QApplication>
 
@@ -14,8 +16,10 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/directory_entries.h"
 #include "platform/runtime/reading_process.h"
+#include "platform/runtime/resource_limits.h"
 #include "platform/runtime/session_bus.h"
 #include "platform/runtime/termination_signals.h"
+#include "platform/screen/screen_depth.h"
 #include "platform/widgets/message_service.h"
 #include "platform/widgets/signal_closer.h"
 
@@ -66,12 +70,22 @@ int main(int argc, char **argv)
             {dedurovaz::ReadingJob::Directory, &dedurovaz::directoryEntriesJob}});
     const dedurovaz::PrivateRuntimeDirectory runtimeDirectory;
     dedurovaz::refuseSessionBusAutolaunch();
+    if (const std::optional<std::string> shortage = dedurovaz::toolkitShortage()) {
+        std::fprintf(stderr, "%s\n", shortage->c_str());
+        return 1;
+    }
     // A signal before the window is shown and painted would find nothing
     // to close: each of these steps ends the program itself when one came.
     if (TerminationSignals::requested())
         return 0;
     QApplication application(argc, argv);
     dedurovaz::finishStart(application);
+    // A foreign window's own visual is checked where it is opened.
+    if (const std::optional<QString> unsupported = dedurovaz::unsupportedScreen();
+        unsupported && start.mode != dedurovaz::StartMode::ForeignWindow) {
+        std::fprintf(stderr, "%s\n", qPrintable(*unsupported));
+        return 1;
+    }
     dedurovaz::SystemClock clock;
     dedurovaz::SystemSteadyClock steadyClock;
     dedurovaz::SystemSleeper sleeper;
