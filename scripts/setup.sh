@@ -23,7 +23,7 @@ run_packages=(
 test_packages=(
   libgtest-dev python3 procps
   xvfb xdotool imagemagick x11-utils x11-apps
-  dbus at-spi2-core python3-pyatspi
+  dbus dbus-x11 at-spi2-core python3-pyatspi
   openbox x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy
   fuse3 libfuse3-dev
   xscreensaver weston sway swayidle grim wtype mate-screensaver xsecurelock
