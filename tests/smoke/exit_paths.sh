@@ -22,6 +22,9 @@ program=$(realpath "${1:?usage: exit_paths.sh path/to/dedurovaz}")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/xvfb.sh"
 need_tools "xvfb, imagemagick, procps" Xvfb convert import pgrep
+# In a sanitizer build: what is not freed when a library calls exit() is
+# not a leak of the program's, and is not looked for.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 xvfb_session
 
 system_temporary=/tmp

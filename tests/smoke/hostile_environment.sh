@@ -28,6 +28,9 @@ if [ "$(id -u)" != 0 ]; then
   echo "SKIP: making the test's user and control group needs root"
   exit 77
 fi
+# In a sanitizer build the leak checker needs a thread of its own, which
+# these limits do not allow: leaks are not looked for.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 xvfb_session
 chmod 0711 "$work"
 
@@ -162,22 +165,26 @@ if ! command -v dbus-launch >/dev/null 2>&1; then
 fi
 kill "$xvfb_pid"
 start_xvfb
-# Processes of a bus started on this display.
+# Processes of a bus started on this display, one "pid command" a line.
+# Display numbers are taken again once free, so a bus that some earlier
+# client started on an earlier server of the same number is left out.
 buses_here() {
   local pid
   for pid in $(pgrep -x 'dbus-daemon|dbus-launch'); do
-    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "DISPLAY=$DISPLAY" && echo "$pid"
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "DISPLAY=$DISPLAY" &&
+      echo "$pid $(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")"
   done
 }
-at_exit 'for pid in $(buses_here); do kill "$pid"; done'
+at_exit 'for pid in $(comm -13 <(echo "$buses_before") <(buses_here | sort) | cut -d" " -f1); do kill "$pid"; done'
+buses_before=$(buses_here | sort)
 unset DBUS_SESSION_BUS_ADDRESS
 as_user --
 find_window
 wait_for 100 panel_shown || fail "no bus: the settings panel did not show: $(cat "$work/program.log")"
 kill -TERM "$program_pid"
 await_program 2 || fail "no bus: status $program_status: $(cat "$work/program.log")"
-started=$(buses_here)
-[ -z "$started" ] || fail "no bus: a bus was started for the program: $(ps -o pid,args -p "$started")"
+started=$(comm -13 <(echo "$buses_before") <(buses_here | sort))
+[ -z "$started" ] || fail "no bus: a bus was started for the program: $started"
 [ -z "$(ls -A "$home")" ] || fail "no bus: written to the home: $(find "$home" -mindepth 1)"
 expect_nothing_left "no bus"
 echo "ok   no session bus: none was started, nothing was written to the home"

@@ -195,6 +195,14 @@ TEST_F(RuntimeDirectoryTest, AnUnusableTmpdirTakesTheSystemsTemporaryDirectory)
     ::setenv("TMPDIR", temporary_.c_str(), 1);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps SIGSEGV to itself and ends the process past every
+// hook: only the watcher sees a crash there.
+constexpr bool kCrashHooked = false;
+#else
+constexpr bool kCrashHooked = true;
+#endif
+
 // Every way a process can end, in a child that made the folder and put
 // something in it, as Qt or a library would: the folder is gone when the
 // child's end is seen, or, for SIGKILL, when the watcher has ended (this
@@ -267,7 +275,7 @@ TEST_F(RuntimeDirectoryTest, TheFolderGoesOnEveryWayOut)
             EXPECT_EQ(WEXITSTATUS(status), c.status);
         }
         ASSERT_FALSE(made.empty());
-        if (c.end != End::Kill) {
+        if (c.end != End::Kill && (c.end != End::Fault || kCrashHooked)) {
             EXPECT_FALSE(fs::exists(made)) << "left behind at the end";
         }
         // The watcher, orphaned by the child, is ours now.
