@@ -29,8 +29,14 @@ int openDescriptors()
     return count - 1;
 }
 
-extern "C" void *doNothing(void *)
+// Each probe thread waits here until all have been started: a thread that
+// has ended no longer counts against the limits.
+pthread_mutex_t probesHeld = PTHREAD_MUTEX_INITIALIZER;
+
+extern "C" void *waitForTheOthers(void *)
 {
+    ::pthread_mutex_lock(&probesHeld);
+    ::pthread_mutex_unlock(&probesHeld);
     return nullptr;
 }
 
@@ -63,8 +69,11 @@ std::optional<std::string> threadShortage()
     std::array<pthread_t, kThreadsNeeded> threads{};
     int started = 0;
     int error = 0;
-    while (started < kThreadsNeeded && (error = ::pthread_create(&threads[started], nullptr, doNothing, nullptr)) == 0)
+    ::pthread_mutex_lock(&probesHeld);
+    while (started < kThreadsNeeded &&
+           (error = ::pthread_create(&threads[started], nullptr, waitForTheOthers, nullptr)) == 0)
         ++started;
+    ::pthread_mutex_unlock(&probesHeld);
     for (int index = 0; index < started; ++index)
         ::pthread_join(threads[index], nullptr);
     if (started == kThreadsNeeded)

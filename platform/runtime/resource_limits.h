@@ -18,9 +18,9 @@ namespace dedurovaz {
 inline constexpr int kDescriptorsNeeded = 32;
 std::optional<std::string> descriptorShortage();
 
-// Starts kThreadsNeeded threads at once and ends them: says what is short
-// when one of them could not be started (the limit on processes, ulimit -u,
-// or a control group's limit on tasks, reached).
+// Starts kThreadsNeeded threads that run together, and ends them: says
+// what is short when one of them could not be started (the limit on
+// processes, ulimit -u, or a control group's limit on tasks, reached).
 inline constexpr int kThreadsNeeded = 2;
 std::optional<std::string> threadShortage();
 
