@@ -64,9 +64,10 @@ unmarked() { # id...
   ipcs -m | awk -v ids=" $* " '$2 != "" && index(ids, " " $2 " ") && $0 !~ /dest/' | wc -l
 }
 
-# Waits until the program has put frames through the way named.
+# Waits until the program has put frames through the way named: up to 40 s,
+# for a first frame of 8000x8000 in a build with the sanitizers.
 await_way() { # way
-  wait_for 100 grep -q -F "$1" "$work/program.log" ||
+  wait_for 400 grep -q -F "$1" "$work/program.log" ||
     fail "the show did not take $1: $(cat "$work/program.log")"
 }
 
