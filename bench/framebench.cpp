@@ -174,7 +174,7 @@ bool isFlag(std::string_view name)
 std::optional<std::string> firstUnknown(const QStringList &arguments)
 {
     for (qsizetype n = 1; n < arguments.size(); ++n) {
-        const std::string argument = arguments[n].toStdString();
+        const std::string argument = arguments[n].toLatin1().toStdString();
         if (argument == "-h")
             return std::nullopt;
         if (!argument.starts_with("--") || argument.size() == 2)
@@ -211,7 +211,7 @@ std::optional<Options> parseOptions(const QStringList &arguments)
         const QString error = parser.errorText();
         const qsizetype open = error.indexOf('\'');
         const qsizetype close = error.lastIndexOf('\'');
-        const std::string argument = error.mid(open + 1, close - open - 1).toStdString();
+        const std::string argument = error.mid(open + 1, close - open - 1).toLatin1().toStdString();
         // A lone --help asks for the text, whatever else is wrong.
         if (parser.isSet("help") && argument != "--help")
             return std::nullopt;
@@ -222,7 +222,7 @@ std::optional<Options> parseOptions(const QStringList &arguments)
     // Each option in the order given, a later one over an earlier one.
     std::map<QString, qsizetype> seen;
     for (const QString &found : parser.optionNames()) {
-        const std::string name = found.toStdString();
+        const std::string name = found.toLatin1().toStdString();
         if (name == "h" || name == "help")
             return std::nullopt;
         if (!takesValue(name)) {
@@ -231,7 +231,7 @@ std::optional<Options> parseOptions(const QStringList &arguments)
             options.paced |= name == "paced";
             continue;
         }
-        const std::string text = parser.values(found).at(seen[found]++).toStdString();
+        const std::string text = parser.values(found).at(seen[found]++).toLatin1().toStdString();
         const std::string argument = "--" + name;
         if (name == "size") {
             parseSize(text, options);
@@ -524,9 +524,11 @@ int main(int argc, char **argv)
 {
     using namespace dedurovaz;
     try {
+        // Through the parser as Latin-1, one character a byte, so that any
+        // bytes (a file name's that are not UTF-8 too) come back as given.
         QStringList arguments;
         for (int n = 0; n < argc; ++n)
-            arguments.append(QString::fromLocal8Bit(argv[n]));
+            arguments.append(QString::fromLatin1(argv[n]));
         const std::optional<Options> options = parseOptions(arguments);
         if (!options) {
             std::fputs(kUsage, stdout);
