@@ -1,7 +1,8 @@
 #include "app/figure_file_chooser.h"
 
-#include <optional>
+#include <cassert>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include <QFile>
@@ -49,7 +50,7 @@ List *hiddenList(QWidget &parent, const ControlPlace &place, const char *chooser
 } // namespace
 
 FigureFileChooser::FigureFileChooser(QWidget &parent, MessageService &messages, CountSource count,
-                                     RowSource rows, BackgroundWork &work)
+                                     RowSource rows, std::shared_ptr<Reader> reader, BackgroundWork &work)
     : messages_(messages),
       count_(std::move(count)),
       rows_(std::move(rows)),
@@ -57,14 +58,19 @@ FigureFileChooser::FigureFileChooser(QWidget &parent, MessageService &messages, 
                                         "Double-click a folder to open it")),
       fFiles_(hiddenList<FileList>(parent, layoutOf("fFiles"), "File chooser", "Files",
                                    "Double-click a figure file to load it into the table")),
+      reader_(std::move(reader)),
       work_(work),
       replies_(std::make_unique<BackgroundReplies>(replyTarget_))
 {
+    assert(reader_ != nullptr && "the chooser reads through a reader");
     fFiles_->setPattern(QStringLiteral("*.txt;*.dat"));
-    dirDir_->setBackgroundWork(&work_);
-    fFiles_->setBackgroundWork(&work_);
+    dirDir_->setReading(reader_, &work_);
+    fFiles_->setReading(reader_, &work_);
     dirDirChanged_ = QObject::connect(dirDir_, &DirectoryList::changed, [this] { dirDirChange(); });
     fFilesDoubleClicked_ = QObject::connect(fFiles_, &FileList::doubleClicked, [this] { fFilesDblClick(); });
+    const auto refused = [this] { messages_.message(QString::fromStdString(loadMessage(LoadOutcome::Refused))); };
+    dirDirRefused_ = QObject::connect(dirDir_, &DirectoryList::readingRefused, refused);
+    fFilesRefused_ = QObject::connect(fFiles_, &FileList::readingRefused, refused);
 }
 
 FigureFileChooser::~FigureFileChooser()
@@ -72,10 +78,12 @@ FigureFileChooser::~FigureFileChooser()
     // The lists belong to the parent and may outlive the chooser.
     QObject::disconnect(dirDirChanged_);
     QObject::disconnect(fFilesDoubleClicked_);
+    QObject::disconnect(dirDirRefused_);
+    QObject::disconnect(fFilesRefused_);
     if (!dirDir_.isNull())
-        dirDir_->setBackgroundWork(nullptr);
+        dirDir_->setReading(nullptr, nullptr);
     if (!fFiles_.isNull())
-        fFiles_->setBackgroundWork(nullptr);
+        fFiles_->setReading(nullptr, nullptr);
 }
 
 void FigureFileChooser::cmdFileIOClick()
@@ -110,7 +118,8 @@ void FigureFileChooser::fFilesDblClick()
     const std::uint64_t load = ++loads_;
     loading_ = false;
     const std::optional<LoadResult> result = replies_->run<LoadResult>(
-        work_, [path, count] { return readFigureFileAside(path, count); }, kReplyGrace, [this, load](LoadResult late) {
+        work_, [reader = reader_, path, count] { return readFigureFile(*reader, path, count); }, kReplyGrace,
+        [this, load](LoadResult late) {
             if (load == loads_) {
                 loading_ = false;
                 loaded(late);

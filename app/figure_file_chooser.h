@@ -20,6 +20,7 @@ namespace dedurovaz {
 class BackgroundReplies;
 struct LoadResult;
 class MessageService;
+class Reader;
 
 // The manual table's way to a figure file: the directory list dirDir and the
 // file list fFiles ("*.txt;*.dat"), created hidden on the given parent at
@@ -38,9 +39,10 @@ class MessageService;
 // lists belong to the parent; the chooser only points at them and must not
 // outlive them in use.
 //
-// Files and directories are read on the background work given (the
-// program's detached threads unless a test gives its own), so that a
-// stalled file system never holds up the window. A read that answers within
+// Files and directories are read through the reader given, on the
+// background work given (the program's detached threads unless a test gives
+// its own), so that a stalled file system never holds up the window. A read
+// that the reader refuses shows the refusal's message. A read that answers within
 // a short grace behaves as if made in place; one that does not leaves the
 // window to its events, and its rows and message follow when it answers. A
 // load still waiting is abandoned (its answer, whenever it comes, is
@@ -53,7 +55,7 @@ public:
     using RowSource = std::function<FigureRow<QLineEdit *>(int row)>;
 
     FigureFileChooser(QWidget &parent, MessageService &messages, CountSource count, RowSource rows,
-                      BackgroundWork &work = detachedThreads());
+                      std::shared_ptr<Reader> reader, BackgroundWork &work = detachedThreads());
     ~FigureFileChooser();
     FigureFileChooser(const FigureFileChooser &) = delete;
     FigureFileChooser &operator=(const FigureFileChooser &) = delete;
@@ -87,6 +89,9 @@ private:
     QPointer<FileList> fFiles_;
     QMetaObject::Connection dirDirChanged_;
     QMetaObject::Connection fFilesDoubleClicked_;
+    QMetaObject::Connection dirDirRefused_;
+    QMetaObject::Connection fFilesRefused_;
+    std::shared_ptr<Reader> reader_;
     BackgroundWork &work_;
     // Late answers come to this object, and stop coming when it goes.
     QObject replyTarget_;

@@ -2,6 +2,7 @@
 // show for as long as its host wants it; or a show recorded to a file.
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,15 +13,15 @@
 #include "app/recording.h"
 #include "platform/runtime/runtime_directory.h"
 #include "app/show_start.h"
-#include "files/figure_file.h"
+#include "files/reading_jobs.h"
 #include "platform/runtime/clock.h"
-#include "platform/runtime/directory_entries.h"
 #include "platform/runtime/reading_process.h"
 #include "platform/runtime/resource_limits.h"
 #include "platform/runtime/session_bus.h"
 #include "platform/runtime/termination_signals.h"
 #include "platform/screen/screen_depth.h"
 #include "platform/widgets/message_service.h"
+#include "platform/widgets/reading_log.h"
 #include "platform/widgets/signal_closer.h"
 
 namespace {
@@ -61,13 +62,12 @@ int main(int argc, char **argv)
         return dedurovaz::recordShow(start.show, start.recording, clock);
     }
     const bool window = start.mode == dedurovaz::StartMode::Window;
-    // Only the window reads figure files and folders. Forked while the
-    // program has one thread, before Qt starts any.
-    std::optional<dedurovaz::ReadingProcessScope> reading;
+    // Only the window reads figure files and folders, and it reads them in a
+    // reading process, forked while the program has one thread, before Qt
+    // starts any.
+    std::shared_ptr<dedurovaz::Reader> reader;
     if (window)
-        reading.emplace(std::vector<std::pair<dedurovaz::ReadingJob, dedurovaz::ReadingProcess::Job>>{
-            {dedurovaz::ReadingJob::FigureFile, &dedurovaz::figureFileJob},
-            {dedurovaz::ReadingJob::Directory, &dedurovaz::directoryEntriesJob}});
+        reader = std::make_shared<dedurovaz::ReadingProcess>(dedurovaz::readingJobs(), &dedurovaz::logReading);
     const dedurovaz::PrivateRuntimeDirectory runtimeDirectory;
     dedurovaz::refuseSessionBusAutolaunch();
     if (const std::optional<std::string> shortage = dedurovaz::toolkitShortage()) {
@@ -92,7 +92,7 @@ int main(int argc, char **argv)
     if (!window)
         return dedurovaz::startShow(start, {clock, steadyClock, sleeper});
     dedurovaz::MessageBoxService messages;
-    dedurovaz::MainWindow mainWindow(messages, {clock, steadyClock, sleeper});
+    dedurovaz::MainWindow mainWindow(messages, {clock, steadyClock, sleeper}, reader);
     messages.setParent(&mainWindow);
     dedurovaz::SignalCloser closeOnSignal;
     if (TerminationSignals::requested())

@@ -12,6 +12,8 @@
 #include <QShortcut>
 #include <QWindow>
 
+#include <utility>
+
 #include "app/figure_file_chooser.h"
 #include "app/first_paint.h"
 #include "app/focus_ring.h"
@@ -45,8 +47,9 @@ const QString &MainWindow::title()
     return text;
 }
 
-MainWindow::MainWindow(MessageService &messages, TimeServices time, QWidget *parent)
-    : QWidget(parent), messages_(messages), time_(time), firstPaint_(new FirstPaint(*surface_))
+MainWindow::MainWindow(MessageService &messages, TimeServices time, std::shared_ptr<Reader> reader, QWidget *parent)
+    : QWidget(parent), messages_(messages), time_(time), reader_(std::move(reader)),
+      firstPaint_(new FirstPaint(*surface_))
 {
     setWindowTitle(QStringLiteral("Dedurovaz"));
     setFont(windowFont());
@@ -77,7 +80,7 @@ void MainWindow::buildControls()
         *this, messages_, [&entry] { return int{entry.count()}; },
         // Rows below the count always exist while the load button can be
         // seen; a row that does not has no boxes and is skipped.
-        [this](int row) { return table_->rowBoxes(row); });
+        [this](int row) { return table_->rowBoxes(row); }, reader_);
     focusRing_ = std::make_unique<FocusRing>(*this, *panel_, *table_, *fileChooser_);
     focusRing_->setChain();
 

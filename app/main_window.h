@@ -16,6 +16,7 @@ class FirstPaint;
 class FocusRing;
 class ManualTable;
 class MessageService;
+class Reader;
 class SettingsPanel;
 
 // The program's one window, "Dedurovaz": a drawing surface over the whole
@@ -27,13 +28,15 @@ class SettingsPanel;
 // first frame. Closing the window during a run ends the run at the next
 // frame and then the program; Ctrl+Q closes it as the close box does. Tab
 // and Shift+Tab go round the focus order of the layout, whatever is shown.
-// Messages go through the given service and a run's time through the given
-// clocks, so that tests can drive both.
+// Messages go through the given service, a run's time through the given
+// clocks and figure files and folders through the given reader, so that
+// tests can drive all three.
 class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
-    MainWindow(MessageService &messages, TimeServices time, QWidget *parent = nullptr);
+    MainWindow(MessageService &messages, TimeServices time, std::shared_ptr<Reader> reader,
+               QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // The load of the window: maximised and shown, then, once the bare
@@ -81,6 +84,7 @@ private:
 
     MessageService &messages_;
     TimeServices time_;
+    std::shared_ptr<Reader> reader_;
 
     // Declared in stacking order: the surface lowest, the controls above it.
     SurfaceWidget *surface_ = new SurfaceWidget(this);

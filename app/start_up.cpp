@@ -9,7 +9,6 @@
 #include <QIcon>
 #include <QRegularExpression>
 
-#include "platform/runtime/reading_process.h"
 #include "platform/runtime/runtime_directory.h"
 
 #ifndef DEDUROVAZ_VERSION
@@ -49,8 +48,9 @@ QString missingPlugin();
 // A fatal message while the QApplication is made is the platform plugin's
 // failure: one line that names what failed, then, for a plugin Qt does not
 // have, Qt's own message, which names the plugins there are. _Exit instead
-// of Qt's abort, so there is no core dump; the runtime folder and the
-// reading process go first, as no destructor runs.
+// of Qt's abort, so there is no core dump; the runtime folder goes first,
+// as no destructor runs. The reading process ends by itself as the exit
+// closes the program's end of its socket.
 [[noreturn]] void failStart(const QString &fatalText)
 {
     if (const QString plugin = missingPlugin(); !plugin.isEmpty()) {
@@ -63,7 +63,6 @@ QString missingPlugin();
                           .arg(display.isEmpty() ? QString() : QStringLiteral(" ") + display));
     }
     PrivateRuntimeDirectory::removeNow();
-    ReadingProcess::stop();
     std::_Exit(kNoDisplayStatus);
 }
 

@@ -95,6 +95,8 @@ const char *outcomeName(LoadOutcome outcome)
         return "too few records";
     case LoadOutcome::Failed:
         return "failed";
+    case LoadOutcome::Refused:
+        return "refused";
     }
     return "?";
 }

@@ -1,10 +1,11 @@
 #include "files/figure_file.h"
 
-#include "platform/runtime/reading_process.h"
+#include "platform/runtime/reader.h"
+#include "platform/runtime/reading_wire.h"
 #include "platform/runtime/sequential_input.h"
 
 #include <new>
-#include <string_view>
+#include <utility>
 
 namespace dedurovaz {
 
@@ -36,48 +37,34 @@ LoadResult readFigureFile(const std::filesystem::path &path, int maxRecords)
 
 std::string figureFileJob(const std::string &request)
 {
-    std::string_view rest(request);
-    std::uint32_t maxRecords = 0;
-    std::string path;
-    if (!takeNumber(rest, maxRecords) || !takeText(rest, path))
+    FigureFileRequest asked;
+    if (!decode(request, asked))
         return {};
-    const LoadResult result = readFigureFile(path, static_cast<int>(maxRecords));
-    std::string answer;
-    appendNumber(answer, static_cast<std::uint32_t>(result.outcome));
-    appendNumber(answer, static_cast<std::uint32_t>(result.error));
-    for (const FigureNumbers &record : result.records) {
-        for (const std::int16_t value : {record.points, record.x, record.y, record.radius})
-            appendNumber(answer, static_cast<std::uint16_t>(value));
-    }
-    return answer;
+    const LoadResult result = readFigureFile(asked.path, static_cast<int>(asked.mostRecords));
+    return encode(FigureFileAnswer{static_cast<std::uint32_t>(result.outcome),
+                                   static_cast<std::uint32_t>(result.error), result.records});
 }
 
-LoadResult readFigureFileAside(const std::filesystem::path &path, int maxRecords)
+LoadResult readFigureFile(Reader &reader, const std::filesystem::path &path, int maxRecords)
 {
-    if (!ReadingProcess::running())
-        return readFigureFile(path, maxRecords);
-    std::string request;
-    appendNumber(request, static_cast<std::uint32_t>(maxRecords < 0 ? 0 : maxRecords));
-    appendText(request, path.native());
-    const std::optional<std::string> answer = ReadingProcess::ask(ReadingJob::FigureFile, request);
+    const ReadingAnswer answer = reader.ask(
+        ReadingJob::FigureFile,
+        encode(FigureFileRequest{static_cast<std::uint32_t>(maxRecords < 0 ? 0 : maxRecords), path.native()}));
     LoadResult result;
-    std::string_view rest = answer ? std::string_view(*answer) : std::string_view();
-    std::uint32_t outcome = 0;
-    std::uint32_t error = 0;
-    if (!takeNumber(rest, outcome) || !takeNumber(rest, error) || rest.size() % 16 != 0) {
+    if (answer.kind == ReadingAnswer::Kind::Refused) {
+        result.outcome = LoadOutcome::Refused;
+        return result;
+    }
+    FigureFileAnswer read;
+    if (answer.kind != ReadingAnswer::Kind::Answered || !decode(answer.bytes, read) ||
+        read.outcome > static_cast<std::uint32_t>(LoadOutcome::Failed)) {
         result.outcome = LoadOutcome::Failed;
         result.error = ErrorNumber::DeviceIoError;
         return result;
     }
-    result.outcome = static_cast<LoadOutcome>(outcome);
-    result.error = static_cast<ErrorNumber>(error);
-    while (!rest.empty()) {
-        std::uint32_t values[4];
-        for (std::uint32_t &value : values)
-            takeNumber(rest, value);
-        result.records.push_back({static_cast<std::int16_t>(values[0]), static_cast<std::int16_t>(values[1]),
-                                  static_cast<std::int16_t>(values[2]), static_cast<std::int16_t>(values[3])});
-    }
+    result.outcome = static_cast<LoadOutcome>(read.outcome);
+    result.error = static_cast<ErrorNumber>(read.error);
+    result.records = std::move(read.records);
     return result;
 }
 
@@ -92,6 +79,9 @@ std::string loadMessage(LoadOutcome outcome)
         return "file has too few records or wrong format. Aborting load";
     case LoadOutcome::Failed:
         return "Unknown problem.  Quitting.";
+    case LoadOutcome::Refused:
+        return "Files and folders cannot be read now: the system refused to start the process that reads "
+               "them. Close some programs and try again.";
     }
     return {};
 }

@@ -16,10 +16,13 @@
 // checks their values against any range.
 namespace dedurovaz {
 
+class Reader;
+
 enum class LoadOutcome {
     Complete,      // every record wanted was read, or the file held fewer whole records
     TooFewRecords, // error 62: the file ended inside a record
     Failed,        // any other error: the file could not be opened or read, or a bad value
+    Refused,       // no read could be made at all: the reader refused it
 };
 
 struct LoadResult {
@@ -27,7 +30,8 @@ struct LoadResult {
     // never part of it.
     std::vector<FigureNumbers> records;
     LoadOutcome outcome = LoadOutcome::Complete;
-    // The run-time error number behind a failure; unset when Complete.
+    // The run-time error number behind a failure; unset when Complete or
+    // Refused.
     ErrorNumber error{};
 };
 
@@ -40,14 +44,15 @@ constexpr std::uintmax_t kFigureFileReadLimit = std::uintmax_t{16} << 20;
 // Reads at most maxRecords whole records from the file at a full path.
 LoadResult readFigureFile(const std::filesystem::path &path, int maxRecords);
 
-// The same read in the reading process where one runs (see
-// platform/runtime/reading_process.h), and here when none does. A child
-// that dies without answering fails the load with DeviceIoError.
-LoadResult readFigureFileAside(const std::filesystem::path &path, int maxRecords);
-// The reading process's job behind it.
+// The same read through a reader (platform/runtime/reader.h). A read that
+// gets no answer (its child died) fails the load with DeviceIoError.
+LoadResult readFigureFile(Reader &reader, const std::filesystem::path &path, int maxRecords);
+// The reading job behind it.
 std::string figureFileJob(const std::string &request);
 
-// The message the window shows for an outcome; empty for Complete.
+// The message the window shows for an outcome; empty for Complete. The
+// refusal's text also serves a directory that could not be listed for the
+// same reason.
 std::string loadMessage(LoadOutcome outcome);
 
 } // namespace dedurovaz

@@ -6,7 +6,8 @@
 
 #include <unistd.h>
 
-#include "platform/runtime/reading_process.h"
+#include "platform/runtime/reader.h"
+#include "platform/runtime/reading_wire.h"
 
 namespace dedurovaz {
 
@@ -37,42 +38,20 @@ DirectoryEntries readDirectoryEntries(const std::string &given, const std::strin
 
 std::string directoryEntriesJob(const std::string &request)
 {
-    std::string_view rest(request);
-    std::string given;
-    std::string listed;
-    if (!takeText(rest, given) || !takeText(rest, listed))
+    DirectoryRequest paths;
+    if (!decode(request, paths))
         return {};
-    const DirectoryEntries read = readDirectoryEntries(given, listed);
-    std::string answer(1, read.openable ? '1' : '0');
-    for (const DirectoryEntries::Entry &entry : read.entries) {
-        answer.push_back(static_cast<char>(entry.kind));
-        appendText(answer, entry.name);
-    }
-    return answer;
+    return encode(readDirectoryEntries(paths.given, paths.listed));
 }
 
-DirectoryEntries readDirectoryEntriesAside(const std::string &given, const std::string &listed)
+DirectoryEntries readDirectoryEntries(Reader &reader, const std::string &given, const std::string &listed)
 {
-    if (!ReadingProcess::running())
-        return readDirectoryEntries(given, listed);
-    std::string request;
-    appendText(request, given);
-    appendText(request, listed);
-    const std::optional<std::string> answer = ReadingProcess::ask(ReadingJob::Directory, request);
+    const ReadingAnswer answer = reader.ask(ReadingJob::Directory, encode(DirectoryRequest{given, listed}));
     DirectoryEntries result;
-    if (!answer || answer->empty())
-        return result;
-    std::string_view rest(*answer);
-    result.openable = rest.front() == '1';
-    rest.remove_prefix(1);
-    while (!rest.empty()) {
-        const auto kind = static_cast<DirectoryEntries::Kind>(rest.front());
-        rest.remove_prefix(1);
-        std::string name;
-        if (!takeText(rest, name))
-            break;
-        result.entries.push_back({std::move(name), kind});
-    }
+    if (answer.kind == ReadingAnswer::Kind::Refused)
+        result.refused = true;
+    else if (answer.kind != ReadingAnswer::Kind::Answered || !decode(answer.bytes, result))
+        result = {};
     return result;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
+
+#include "platform/runtime/reader.h"
 
 namespace dedurovaz {
 
@@ -14,60 +14,60 @@ namespace dedurovaz {
 // A read() on a stalled FUSE mount waits in the kernel where not even
 // SIGKILL reaches it, and a process does not end while one of its threads
 // waits there: a thread of the program's own would keep the program from
-// ending however it exits. So the program forks a reading process at its
-// start, while it has one thread and forking is safe, and that process
-// forks one child for each request: the child does the one job, writes its
-// answer into a pipe of the caller's and exits. The caller's thread waits
-// on the pipe, an ordinary wait that the program's exit ends at once. The
-// reading process dies with the program, and its children with it; a child
-// stuck in the kernel dies the moment its read returns, whatever it holds
-// is the kernel's alone, and nothing of it is on disk.
+// ending however it exits. So the reads are made in a reading process that
+// the program forks, and that process forks one child for each request:
+// the child does the one job, writes its answer into a pipe of the
+// caller's and exits. The caller's thread waits on the pipe, an ordinary
+// wait that the program's exit ends at once. The reading process ends when
+// the program's end of their socket closes, which the kernel does at any
+// exit, and its children die with it; a child stuck in the kernel dies the
+// moment its read returns, whatever it holds is the kernel's alone, and
+// nothing of it is on disk.
 //
-// The jobs are plain functions from a request to an answer, both bytes,
-// given by number when the reading process starts; they run in the child,
-// which sees the program's memory as it was at the start.
-
-enum class ReadingJob : std::uint8_t { FigureFile, Directory };
-
-class ReadingProcess {
+// The first reading process is forked by the constructor, best while the
+// program has one thread. When it has died (killed, or out of memory), the
+// next read forks a new one and is made there; when none can be forked
+// (the system refuses a new process), that read is refused and the next
+// one tries again. A read is never made in the program itself.
+//
+// Each choice and each fallback (forked, died, forked again, refused) is
+// one line to the report given, which may be called from any thread that
+// reads.
+class ReadingProcess final : public Reader {
 public:
-    using Job = std::string (*)(const std::string &request);
+    using Report = std::function<void(const std::string &line)>;
 
-    // Forks the reading process. Call while the program has one thread,
-    // before anything starts another. False when it could not be started;
-    // ask() then answers nothing, and callers read in place.
-    static bool start(std::vector<std::pair<ReadingJob, Job>> jobs);
-    static bool running();
-    // Ends the reading process and waits for it (it never blocks), so that
-    // nothing of the program's outlives it; its children die with it.
-    // Asking afterwards answers nothing.
-    static void stop();
+    explicit ReadingProcess(ReadingJobs jobs, Report report = {});
+    // Ends the reading process and waits for it (it never blocks); its
+    // children die with it, and a caller still waiting gets no answer.
+    ~ReadingProcess() override;
+    ReadingProcess(const ReadingProcess &) = delete;
+    ReadingProcess &operator=(const ReadingProcess &) = delete;
 
-    // Runs the job on the request in a fresh child and returns its answer;
-    // nothing when no reading process runs, or the child died or failed
-    // before it had answered whole. Blocks the calling thread meanwhile.
-    static std::optional<std::string> ask(ReadingJob job, const std::string &request);
+    // Runs the job on the request in a fresh child and returns its answer.
+    // Blocks the calling thread meanwhile.
+    ReadingAnswer ask(ReadingJob job, const std::string &request) override;
+
+    // The process that serves reads now; -1 while none runs.
+    int processId() const;
+
+private:
+    struct Connection;
+
+    // The reading process's connection, forked anew when there is none;
+    // null when none could be forked.
+    std::shared_ptr<Connection> connection();
+    // Forks a reading process; null, with one line saying why and what
+    // follows `otherwise`, when it cannot.
+    std::shared_ptr<Connection> fork(const char *otherwise);
+    // True, and the connection given up, when its reading process has
+    // ended: reaped, told in the report.
+    bool retireIfEnded(const std::shared_ptr<Connection> &connection);
+
+    ReadingJobs jobs_;
+    Report report_;
+    mutable std::mutex mutex_;
+    std::shared_ptr<Connection> current_;
 };
-
-// The reading process for as long as the scope lasts.
-class ReadingProcessScope {
-public:
-    explicit ReadingProcessScope(std::vector<std::pair<ReadingJob, ReadingProcess::Job>> jobs)
-    {
-        ReadingProcess::start(std::move(jobs));
-    }
-    ~ReadingProcessScope() { ReadingProcess::stop(); }
-    ReadingProcessScope(const ReadingProcessScope &) = delete;
-    ReadingProcessScope &operator=(const ReadingProcessScope &) = delete;
-};
-
-// The little encoding the jobs' requests and answers use: numbers as four
-// bytes, texts as their length and then their bytes.
-void appendNumber(std::string &to, std::uint32_t number);
-void appendText(std::string &to, std::string_view text);
-// Each takes from the front of `from`; false, leaving a short input, when
-// too little is left.
-bool takeNumber(std::string_view &from, std::uint32_t &number);
-bool takeText(std::string_view &from, std::string &text);
 
 } // namespace dedurovaz

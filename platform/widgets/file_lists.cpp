@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dedurovaz {
@@ -33,9 +34,16 @@ struct FileEntry {
     QString folded; // shown, case-folded once for sorting
 };
 
+// What the file list shows of one directory.
+struct FileListing {
+    bool refused = false; // the reader made no read
+    std::vector<FileEntry> entries;
+};
+
 // What the directory list shows of one directory, read away from the
 // user-interface thread.
 struct DirectoryListing {
+    bool refused = false; // the reader made no read
     bool readable = false;
     QString path;
     QStringList chain;          // the root down to the directory itself
@@ -104,14 +112,21 @@ std::vector<FileEntry> sortedEntries(const DirectoryEntries &read, DirectoryEntr
     return entries;
 }
 
-DirectoryListing readDirectory(const QString &path)
+// The directory's entries through the reader, or in place without one.
+DirectoryEntries entriesOf(Reader *reader, const std::string &given, const std::string &listed)
+{
+    return reader != nullptr ? readDirectoryEntries(*reader, given, listed) : readDirectoryEntries(given, listed);
+}
+
+DirectoryListing readDirectory(Reader *reader, const QString &path)
 {
     DirectoryListing listing;
     if (path.isEmpty())
         return listing;
     listing.path = absoluteCleanPath(path);
     const DirectoryEntries read =
-        readDirectoryEntriesAside(QFile::encodeName(path).toStdString(), QFile::encodeName(listing.path).toStdString());
+        entriesOf(reader, QFile::encodeName(path).toStdString(), QFile::encodeName(listing.path).toStdString());
+    listing.refused = read.refused;
     if (!read.openable)
         return listing;
     listing.readable = true;
@@ -137,7 +152,7 @@ DirectoryListing readDirectory(const QString &path)
     return listing;
 }
 
-std::vector<FileEntry> readFiles(const QString &path, const QString &pattern)
+FileListing readFiles(Reader *reader, const QString &path, const QString &pattern)
 {
     QList<QRegularExpression> wildcards;
     for (const QString &part : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -148,11 +163,12 @@ std::vector<FileEntry> readFiles(const QString &path, const QString &pattern)
         wildcards.append(QRegularExpression::fromWildcard(QStringLiteral("*"), Qt::CaseInsensitive));
     // Only regular files, or links to them, are listed.
     const std::string directory = QFile::encodeName(path).toStdString();
-    const DirectoryEntries read = readDirectoryEntriesAside(directory, directory);
-    return sortedEntries(read, DirectoryEntries::Kind::File, [&wildcards](const FileEntry &file) {
-        return std::any_of(wildcards.begin(), wildcards.end(),
-                           [&file](const QRegularExpression &wildcard) { return wildcard.match(file.shown).hasMatch(); });
-    });
+    const DirectoryEntries read = entriesOf(reader, directory, directory);
+    return {read.refused, sortedEntries(read, DirectoryEntries::Kind::File, [&wildcards](const FileEntry &file) {
+                return std::any_of(wildcards.begin(), wildcards.end(), [&file](const QRegularExpression &wildcard) {
+                    return wildcard.match(file.shown).hasMatch();
+                });
+            })};
 }
 
 bool isEnterKey(const QEvent *event)
@@ -243,8 +259,9 @@ DirectoryList::DirectoryList(QWidget *parent)
 
 DirectoryList::~DirectoryList() = default;
 
-void DirectoryList::setBackgroundWork(BackgroundWork *work)
+void DirectoryList::setReading(std::shared_ptr<Reader> reader, BackgroundWork *work)
 {
+    reader_ = std::move(reader);
     work_ = work;
 }
 
@@ -253,10 +270,11 @@ bool DirectoryList::setPath(const QString &path)
     // A later request makes the answer to an earlier one stale.
     const std::uint64_t request = ++requests_;
     if (work_ == nullptr)
-        return showListing(readDirectory(path));
+        return showListing(readDirectory(reader_.get(), path));
     std::optional<DirectoryListing> listing = replies_->run<DirectoryListing>(
-        *work_, [path] { return readDirectory(path); }, kReplyGrace, [this, request](DirectoryListing late) {
-            if (request == requests_ && !showListing(late))
+        *work_, [reader = reader_, path] { return readDirectory(reader.get(), path); }, kReplyGrace,
+        [this, request](DirectoryListing late) {
+            if (request == requests_ && !showListing(late) && !late.refused)
                 QApplication::beep();
         });
     return listing ? showListing(*listing) : true;
@@ -264,6 +282,8 @@ bool DirectoryList::setPath(const QString &path)
 
 bool DirectoryList::showListing(const DirectoryListing &listing)
 {
+    if (listing.refused)
+        emit readingRefused();
     if (!listing.readable)
         return false;
     path_ = listing.path;
@@ -324,8 +344,9 @@ FileList::FileList(QWidget *parent)
 
 FileList::~FileList() = default;
 
-void FileList::setBackgroundWork(BackgroundWork *work)
+void FileList::setReading(std::shared_ptr<Reader> reader, BackgroundWork *work)
 {
+    reader_ = std::move(reader);
     work_ = work;
 }
 
@@ -333,7 +354,9 @@ bool FileList::setPath(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    if (work_ == nullptr && !QFileInfo(path).isDir())
+    // Without a reader the path is looked at here; with one, nothing may be
+    // read here, and a path that is no directory lists nothing.
+    if (reader_ == nullptr && !QFileInfo(path).isDir())
         return false;
     path_ = absoluteCleanPath(path);
     refill();
@@ -358,26 +381,29 @@ void FileList::refill()
     const QString path = path_;
     const QString pattern = pattern_;
     if (path.isEmpty()) {
-        showListing({});
+        showListing(FileListing{});
         return;
     }
     if (work_ == nullptr) {
-        showListing(readFiles(path, pattern));
+        showListing(readFiles(reader_.get(), path, pattern));
         return;
     }
-    std::optional<std::vector<FileEntry>> entries = replies_->run<std::vector<FileEntry>>(
-        *work_, [path, pattern] { return readFiles(path, pattern); }, kReplyGrace,
-        [this, request](std::vector<FileEntry> late) {
+    std::optional<FileListing> listing = replies_->run<FileListing>(
+        *work_, [reader = reader_, path, pattern] { return readFiles(reader.get(), path, pattern); }, kReplyGrace,
+        [this, request](FileListing late) {
             if (request == requests_)
                 showListing(late);
         });
     // Until the answer comes nothing is offered, so that no file of the
     // directory listed before can be picked under the new one's path.
-    showListing(entries ? *entries : std::vector<FileEntry>{});
+    showListing(listing ? *listing : FileListing{});
 }
 
-void FileList::showListing(const std::vector<FileEntry> &entries)
+void FileList::showListing(const FileListing &listing)
 {
+    const std::vector<FileEntry> &entries = listing.entries;
+    if (listing.refused)
+        emit readingRefused();
     list_->clear();
     names_.clear();
     names_.reserve(qsizetype(entries.size()));

@@ -23,8 +23,10 @@ namespace dedurovaz {
 
 class BackgroundReplies;
 class BackgroundWork;
+class Reader;
 struct DirectoryListing;
 struct FileEntry;
+struct FileListing;
 
 // A directory list in the classic form: the open directory's ancestors from
 // the root down to it, each one step further in, then its subdirectories one
@@ -39,12 +41,14 @@ struct FileEntry;
 // leaves everything as it was, with a beep. Only directories and links to
 // them are listed as subdirectories, never a link to a FIFO or a device.
 //
-// With background work given, a directory is read away from the
-// user-interface thread: one that answers within a short grace is listed
-// inside the call as above; otherwise setPath() returns true at once, the
-// list stays as it was meanwhile, and the listing (and changed()), or the
-// beep of a directory that cannot be opened, follows when the file system
-// answers. A newer setPath() makes the answer to an older one stale.
+// With a reader given, directories are read through it, and with background
+// work given too, away from the user-interface thread: one that answers
+// within a short grace is listed inside the call as above; otherwise
+// setPath() returns true at once, the list stays as it was meanwhile, and
+// the listing (and changed()), or the beep of a directory that cannot be
+// opened, follows when the file system answers. A newer setPath() makes the
+// answer to an older one stale. A read that the reader refuses changes
+// nothing and emits readingRefused().
 class DirectoryList : public QWidget {
     Q_OBJECT
 
@@ -52,8 +56,10 @@ public:
     explicit DirectoryList(QWidget *parent = nullptr);
     ~DirectoryList() override;
 
-    // Where directories are read; none (the default) reads them in place.
-    void setBackgroundWork(BackgroundWork *work);
+    // How directories are read: through the reader, on the background work
+    // where there is some. With no reader (the default) they are read in
+    // place, on the calling thread.
+    void setReading(std::shared_ptr<Reader> reader, BackgroundWork *work);
 
     QString path() const { return path_; }
     // Lists the directory and emits changed(). Returns false, and changes
@@ -64,6 +70,7 @@ public:
 
 signals:
     void changed();
+    void readingRefused();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -74,6 +81,7 @@ private:
 
     QListWidget *list_ = nullptr;
     QStyledItemDelegate *delegate_ = nullptr;
+    std::shared_ptr<Reader> reader_;
     BackgroundWork *work_ = nullptr;
     std::unique_ptr<BackgroundReplies> replies_;
     std::uint64_t requests_ = 0;
@@ -94,10 +102,12 @@ private:
 // doubleClicked() is emitted when the user double-clicks a file or presses
 // Enter on the selected one; fileName() then names it.
 //
-// With background work given, the directory is read away from the
-// user-interface thread: setPath() then takes any path without looking at
-// it (a path that is no directory lists nothing), and a directory that does
-// not answer within a short grace lists nothing until it does.
+// With a reader given, the directory is read through it: setPath() then
+// takes any path without looking at it (a path that is no directory lists
+// nothing). With background work given too, it is read away from the
+// user-interface thread, and a directory that does not answer within a short
+// grace lists nothing until it does. A read that the reader refuses lists
+// nothing and emits readingRefused().
 class FileList : public QWidget {
     Q_OBJECT
 
@@ -105,8 +115,8 @@ public:
     explicit FileList(QWidget *parent = nullptr);
     ~FileList() override;
 
-    // Where directories are read; none (the default) reads them in place.
-    void setBackgroundWork(BackgroundWork *work);
+    // How directories are read, as for the directory list.
+    void setReading(std::shared_ptr<Reader> reader, BackgroundWork *work);
 
     QString path() const { return path_; }
     // Lists the directory. Returns false, and changes nothing, when the path
@@ -128,15 +138,17 @@ public:
 
 signals:
     void doubleClicked();
+    void readingRefused();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refill();
-    void showListing(const std::vector<FileEntry> &entries);
+    void showListing(const FileListing &listing);
 
     QListWidget *list_ = nullptr;
+    std::shared_ptr<Reader> reader_;
     BackgroundWork *work_ = nullptr;
     std::unique_ptr<BackgroundReplies> replies_;
     std::uint64_t requests_ = 0;

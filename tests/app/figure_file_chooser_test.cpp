@@ -30,7 +30,9 @@
 #include "engine/entry_rules.h"
 #include "files/figure_file.h"
 #include "tests/support/bytes_read.h"
+#include "tests/support/held_work.h"
 #include "tests/support/hostile_figure_files.h"
+#include "tests/support/reading_doubles.h"
 #include "tests/support/recording_messages.h"
 
 // Lets GoogleTest print texts and lists of texts readably.
@@ -179,24 +181,8 @@ protected:
                                   }
                                   const auto &r = boxes[row];
                                   return FigureRow<QLineEdit *>{r[0], r[1], r[2], r[3]};
-                              }};
-};
-
-// Background work that holds what it is given until the test lets it run:
-// a file system that has not answered yet.
-class HeldWork final : public BackgroundWork {
-public:
-    void start(std::function<void()> work) override { held.push_back(std::move(work)); }
-    // Lets everything held answer, in order, and the answers arrive.
-    void answerAll()
-    {
-        std::vector<std::function<void()>> works = std::move(held);
-        held.clear();
-        for (const std::function<void()> &work : works)
-            work();
-        QCoreApplication::processEvents();
-    }
-    std::vector<std::function<void()>> held;
+                              },
+                              readInPlace()};
 };
 
 // The same window with a second chooser whose file system answers only when
@@ -231,7 +217,7 @@ protected:
                                   const auto &r = boxes[row];
                                   return FigureRow<QLineEdit *>{r[0], r[1], r[2], r[3]};
                               },
-                              work};
+                              readInPlace(), work};
 };
 
 TEST_F(StalledChooserTest, ALoadThatDoesNotAnswerLeavesTheWindowFreeAndItsRowsFollowWhenItDoes)
@@ -277,6 +263,32 @@ TEST_F(StalledChooserTest, AWaitingLoadIsAbandonedByTheNextDoubleClickAndByTheLi
     EXPECT_TRUE(messages.texts.isEmpty());
 }
 
+// While no read can be made (no reading process could be started), the
+// load button and a load each say so, and nothing is read or written.
+TEST_F(FigureFileChooserTest, ReadsThatAreRefusedSaySo)
+{
+    const QString refusal = QString::fromStdString(loadMessage(LoadOutcome::Refused));
+    auto refusing = std::make_shared<RefusingReader>();
+    HeldWork work;
+    FigureFileChooser refused{window, messages, [] { return 2; },
+                              [this](int row) {
+                                  const auto &r = boxes[row];
+                                  return FigureRow<QLineEdit *>{r[0], r[1], r[2], r[3]};
+                              },
+                              refusing, work};
+    refused.cmdFileIOClick();
+    work.answerAll();
+    EXPECT_EQ(messages.texts, QStringList{refusal});
+    EXPECT_EQ(viewOf(refused.dirDir())->count(), 0);
+    EXPECT_EQ(viewOf(refused.fFiles())->count(), 0);
+    refused.fFilesDblClick();
+    work.answerAll();
+    EXPECT_EQ(messages.texts, (QStringList{refusal, refusal}));
+    EXPECT_EQ(messages.beeps, 0);
+    EXPECT_EQ(refusing->asked, 2);
+    expectRows({});
+}
+
 // The window closed with a load waiting: the chooser goes, and the answer
 // that comes afterwards finds nothing to write to.
 TEST_F(StalledChooserTest, AnAnswerAfterTheChooserWentIsDropped)
@@ -289,7 +301,7 @@ TEST_F(StalledChooserTest, AnAnswerAfterTheChooserWentIsDropped)
             const auto &r = boxes[row];
             return FigureRow<QLineEdit *>{r[0], r[1], r[2], r[3]};
         },
-        ownWork);
+        readInPlace(), ownWork);
     goes->cmdFileIOClick();
     ownWork.answerAll();
     ownWork.answerAll();

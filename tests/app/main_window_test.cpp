@@ -28,6 +28,7 @@
 #include "platform/widgets/message_service.h"
 #include "platform/widgets/signal_closer.h"
 #include "platform/screen/surface_widget.h"
+#include "tests/support/reading_doubles.h"
 #include "tests/support/pixel_count.h"
 #include "tests/support/recording_messages.h"
 #include "tests/support/test_time.h"
@@ -105,7 +106,7 @@ protected:
 
     RecordingMessages messages;
     TestTime time;
-    MainWindow window{messages, time.services()};
+    MainWindow window{messages, time.services(), readInPlace()};
 };
 
 // A window of a test's own, loaded, on a test time of its own.
@@ -114,7 +115,7 @@ struct OwnWindow {
 
     RecordingMessages messages;
     TestTime time;
-    MainWindow window{messages, time.services()};
+    MainWindow window{messages, time.services(), readInPlace()};
 };
 
 // Calls check every 5 ms of a test time while a run goes on, until it

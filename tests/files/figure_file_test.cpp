@@ -1,15 +1,18 @@
 #include "files/figure_file.h"
 
+#include "files/reading_jobs.h"
 #include "platform/runtime/reading_process.h"
 
 #include "tests/support/bytes_read.h"
 #include "tests/support/hostile_figure_files.h"
+#include "tests/support/reading_doubles.h"
 #include "tests/support/temp_directory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -205,28 +208,35 @@ TEST(FigureFile, MessagesAreExact)
 }
 
 } // namespace
-// Last, as it starts the reading process: the same loads made there, the
-// records and errors carried back whole.
-TEST(FigureFile, TheSameLoadsThroughTheReadingProcess)
+// The same loads made through each reader, the records and errors carried
+// back whole, and a refused read told apart from a failed one.
+TEST(FigureFile, TheSameLoadsThroughEachReader)
 {
-    ASSERT_TRUE(ReadingProcess::start({{ReadingJob::FigureFile, &figureFileJob}}));
+    ReadingProcess process(readingJobs());
+    InPlaceReader inPlace(readingJobs());
     TempDirectory directory;
-    for (const LoadCase &c : kLoadCases) {
-        SCOPED_TRACE(c.name);
-        const LoadResult result = readFigureFileAside(directory.write("figures.txt", c.content), c.count);
-        EXPECT_EQ(result.outcome, c.outcome);
-        EXPECT_EQ(result.records, c.records);
-        if (c.outcome != LoadOutcome::Complete) {
-            EXPECT_EQ(result.error, c.error);
+    for (Reader *reader : std::initializer_list<Reader *>{&process, &inPlace}) {
+        SCOPED_TRACE(reader == &process ? "in the reading process" : "in place");
+        for (const LoadCase &c : kLoadCases) {
+            SCOPED_TRACE(c.name);
+            const LoadResult result = readFigureFile(*reader, directory.write("figures.txt", c.content), c.count);
+            EXPECT_EQ(result.outcome, c.outcome);
+            EXPECT_EQ(result.records, c.records);
+            if (c.outcome != LoadOutcome::Complete) {
+                EXPECT_EQ(result.error, c.error);
+            }
         }
+        const LoadResult missing = readFigureFile(*reader, directory.path() / "missing.txt", 3);
+        EXPECT_EQ(missing.outcome, LoadOutcome::Failed);
+        EXPECT_EQ(missing.error, ErrorNumber::FileNotFound);
     }
-    const LoadResult missing = readFigureFileAside(directory.path() / "missing.txt", 3);
-    EXPECT_EQ(missing.outcome, LoadOutcome::Failed);
-    EXPECT_EQ(missing.error, ErrorNumber::FileNotFound);
-    ReadingProcess::stop();
-    // With no reading process the load is made in place.
-    EXPECT_EQ(readFigureFileAside(directory.write("late.txt", kExample), 2).records,
-              (std::vector<FigureNumbers>{kPentagon, kTriangle}));
+    RefusingReader refusing;
+    const LoadResult refused = readFigureFile(refusing, directory.write("figures.txt", kExample), 2);
+    EXPECT_EQ(refusing.asked, 1);
+    EXPECT_EQ(refused.outcome, LoadOutcome::Refused);
+    EXPECT_TRUE(refused.records.empty());
+    EXPECT_NE(loadMessage(LoadOutcome::Refused), "");
+    EXPECT_NE(loadMessage(LoadOutcome::Refused), loadMessage(LoadOutcome::Failed));
 }
 
 } // namespace dedurovaz

@@ -9,6 +9,7 @@
 
 #include "app/main_window.h"
 #include "app/manual_table.h"
+#include "tests/support/reading_doubles.h"
 #include "tests/support/recording_messages.h"
 #include "tests/support/test_time.h"
 
@@ -48,7 +49,7 @@ protected:
 
     RecordingMessages messages;
     TestTime time;
-    MainWindow window{messages, time.services()};
+    MainWindow window{messages, time.services(), readInPlace()};
 };
 
 } // namespace dedurovaz

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "platform/runtime/background_work.h"
+
+namespace dedurovaz {
+
+// Background work that holds what it is given until the test lets it run:
+// a file system that has not answered yet.
+class HeldWork final : public BackgroundWork {
+public:
+    void start(std::function<void()> work) override { held.push_back(std::move(work)); }
+    // Lets everything held answer, in order, and the answers arrive.
+    void answerAll()
+    {
+        std::vector<std::function<void()>> works = std::move(held);
+        held.clear();
+        for (const std::function<void()> &work : works)
+            work();
+        QCoreApplication::processEvents();
+    }
+    std::vector<std::function<void()>> held;
+};
+
+} // namespace dedurovaz
