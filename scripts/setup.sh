@@ -25,7 +25,7 @@ test_packages=(
   xvfb xdotool imagemagick x11-utils x11-apps
   dbus dbus-x11 at-spi2-core python3-pyatspi
   openbox x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy
-  fuse3 libfuse3-dev
+  fuse3 libfuse3-dev strace
   xscreensaver weston sway swayidle grim wtype mate-screensaver xsecurelock
   ffmpeg libwebp-dev
 )
