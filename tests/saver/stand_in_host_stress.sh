@@ -3,10 +3,10 @@
 # hostile, one case per run:
 #   killed        SIGKILL while the shared image is being made and awaits
 #                 the server: the System V way (memory files taken away by a
-#                 preloaded library), in a window that grows at each frame
-#                 so that each frame makes its image again; the server is
-#                 stopped, so the program blocks in its next wait for it,
-#                 and then killed, five times. Every segment of the
+#                 preloaded library), in a window that never stops growing,
+#                 so that the image is made again each second; the server
+#                 is stopped, so the program blocks in its next wait for
+#                 it, and then killed, five times. Every segment of the
 #                 program's is marked for removal at the kill, and none is
 #                 left once the server has let go of them.
 #   stopped       the X server stopped (SIGSTOP), then SIGTERM, through
