@@ -107,10 +107,14 @@ median() { python3 -c 'import statistics,sys; v=[float(x) for x in sys.argv[1:]]
 # The median of whole numbers (frames in a second), whole where it is.
 median_count() { median "$@" | sed 's/\.0$//'; }
 range() { python3 -c 'import sys; v=[float(x) for x in sys.argv[1:]]; print("%.1f-%.1f" % (min(v), max(v)) if v else "-")' "$@"; }
-# $1 / $2 to two places, "-" when either is missing or the divisor is 0.
+# $1 / $2 to two places, "-" when a figure is missing or a divisor is 0;
+# each may itself be a quotient of two figures ("a / b").
 ratio() { python3 -c 'import sys
-try: print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))
-except (ValueError, ZeroDivisionError): print("-")' "$1" "$2"; }
+def value(text):
+    parts = [float(x) for x in text.split(" / ")]
+    return parts[0] / parts[1] if len(parts) == 2 else parts[0]
+try: print("%.2f" % (value(sys.argv[1]) / value(sys.argv[2])))
+except (ValueError, ZeroDivisionError, IndexError): print("-")' "$1" "$2"; }
 
 # The machine's other work shows in every figure: its load goes with them.
 processor=$(lscpu | sed -n 's/^Model name: *//p' | head -n 1)
@@ -303,7 +307,7 @@ shown_rows() { # label who
   row "$1, shown" "$(get $2.fps) (worst second $(median_count ${values[$2.worst_second]:-}))" "frames a second"
   [ -z "${values[$2.own_fps]// /}" ] ||
     row "$1, put as the program counts" "$(get $2.own_fps) (worst second $(median_count ${values[$2.own_worst]}))" \
-      "frames a second, $(median_count ${values[$2.own_missed]}) slots missed a run"
+      "frames a second, $(median_count ${values[$2.own_missed]}) slots missed in its whole seconds"
 }
 
 paced_note=
@@ -351,6 +355,9 @@ else
       [[ " ${contenders[*]} " == *" $who "* ]] || continue
       name=$([ $who = floor ] && echo "the floor's" || echo "the compared build's")
       row "paced: $what, program CPU against $name" "$(ratio "$(get program.app_cpu)" "$(get $who.app_cpu)")" "times $name"
+      # Where the two do not show as many frames, what a frame costs each.
+      row "paced: $what, program CPU a frame shown against $name" \
+        "$(ratio "$(get program.app_cpu) / $(get program.fps)" "$(get $who.app_cpu) / $(get $who.fps)")" "times $name"
     done
     shown_rows "paced: $what" program
     row "paced: $what, program CPU" "$(get program.app_cpu) ($(range ${values[program.app_cpu]}))" "% of a core"
@@ -403,7 +410,7 @@ else
       "$(ratio "$(median ${full[dedurovaz]})" "$(median ${full[minimal]})")" "times the time"
     for program in dedurovaz minimal; do
       row "start-up: $program, to the first full frame" "$(median ${full[$program]})" "ms"
-      row "start-up: $program, peak RSS" "$(median ${rss[$program]})" "kB"
+      row "start-up: $program, peak RSS" "$(median_count ${rss[$program]})" "kB"
     done
   fi
 fi
