@@ -10,9 +10,10 @@
 #   may use (up to 8 of the CPUs it may run on): unpaced, the frames a
 #   second of wall time that the threads give; and the processor time of a
 #   W1 frame, unpaced and paced 60 a second as the program's frames come;
-# - sweep: W3 frames back to back on screens from 1280 to 7680 wide, the
-#   same chords on each, with each width's time against that at 1920;
-#   with a harness, the same widths paced;
+# - sweep: canvas_bench's W3 frame back to back on screens from 1280 to
+#   7680 wide, the time of a pixel write at each against that at 1920; with
+#   a harness, paced W3 on screens of the same widths, the same chords on
+#   each, with the CPU against that at 1920;
 # - with a measuring harness and Xvfb, the real program paced through a
 #   Manual run (frames that reach the screen, CPU of the program and of the
 #   X server), each case run alternately with the harness's floor (the least
@@ -121,10 +122,12 @@ processor=$(lscpu | sed -n 's/^Model name: *//p' | head -n 1)
 row "machine: processor" "${processor:-unknown}" ""
 row "machine: processors, load average (1, 5, 15 min) at the start" "$(nproc), $(cut -d' ' -f1-3 /proc/loadavg)" ""
 
+min_time=$([ -n "$quick" ] && echo 0.1 || echo 0.5)
 if wanted unpaced; then
   echo "canvas_bench ..." >&2
-  min_time=$([ -n "$quick" ] && echo 0.1 || echo 0.5)
-  "$build/bench/canvas_bench" --benchmark_min_time="$min_time" --benchmark_format=csv 2>/dev/null >"$work/canvas.csv"
+  # The width sweep has rows of its own below.
+  "$build/bench/canvas_bench" --benchmark_filter='-^width sweep/' --benchmark_min_time="$min_time" \
+    --benchmark_format=csv 2>/dev/null >"$work/canvas.csv"
   python3 - "$work/canvas.csv" >>"$results" <<'PY'
 import csv, sys
 rows = [r for r in csv.reader(open(sys.argv[1])) if r]
@@ -183,21 +186,31 @@ fi
 
 if wanted sweep; then
   echo "sweep, unpaced ..." >&2
-  # The same W3 chords on every screen, one thread, frames back to back: what
-  # a frame costs at each width is what its pixel writes cost there.
-  declare -A sweep_ms
-  frames=$([ -n "$quick" ] && echo 60 || echo 300)
-  for ((n = 0; n < runs; ++n)); do
-    for screen in "${sweep_screens[@]}"; do
-      out=$("$build/bench/framebench" --size "$screen" --manual "$work/w3-$screen.txt" --frames $frames --seed 1 --workers 1 2>&1 || true)
-      sweep_ms[$screen]="${sweep_ms[$screen]:-} $(sed -n 's/.*fps=\([0-9.]*\).*/\1/p' <<<"$out" | python3 -c 'import sys; v=sys.stdin.read().split(); print("%.3f" % (1e3 / float(v[0])) if v and float(v[0]) > 0 else "")')"
-    done
-  done
-  at_1920=$(median ${sweep_ms[1920x1080]})
-  for screen in "${sweep_screens[@]}"; do
-    ms=$(median ${sweep_ms[$screen]})
-    row "sweep, unpaced: W3 frame on $screen, against 1920 wide" "$(ratio "$ms" "$at_1920")" "times the time ($ms ms)"
-  done
+  # canvas_bench's width sweep: one W3 frame back to back at each width, the
+  # widths interleaved in random order over the repetitions, and the time of
+  # a pixel write, which should not depend on the width.
+  "$build/bench/canvas_bench" --benchmark_filter='^width sweep/' --benchmark_min_time="$min_time" \
+    --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$work/sweep.csv"
+  python3 - "$work/sweep.csv" >>"$results" <<'PY'
+import csv, sys
+rows = [r for r in csv.reader(open(sys.argv[1])) if r]
+head = rows.index(next(r for r in rows if r[0] == 'name'))
+keys = rows[head]
+medians = {}
+for r in rows[head + 1:]:
+    d = dict(zip(keys, r))
+    name = d['name'].strip('"')[len('width sweep/W3/'):]
+    # One repetition has no aggregates: its run is its median.
+    if name.endswith('_median') or 'x' in name and '_' not in name:
+        medians[name.removesuffix('_median')] = (float(d['seconds_per_write']) * 1e9, float(d['real_time']), d['time_unit'])
+at_1920 = medians.get('1920x1080', (0,))[0]
+medians = dict(sorted(medians.items(), key=lambda item: int(item[0].split('x')[0])))
+for size, (write, frame, unit) in medians.items():
+    print(f"sweep, unpaced: W3 frame on {size}, a pixel write\t{write:.3f}\tns ({frame:.0f} {unit} a frame)")
+for size, (write, _, _) in medians.items():
+    print(f"sweep, unpaced: W3 on {size}, a pixel write against 1920 wide\t{write / at_1920 if at_1920 else float('nan'):.2f}\ttimes the time")
+PY
 fi
 
 # One X display for each server started: BENCH_DISPLAY, or the first free one.
