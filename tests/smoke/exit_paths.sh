@@ -5,7 +5,8 @@
 # private folder, and a temporary directory and a current folder of its own,
 # which must be empty afterwards. Cases:
 # - the X server (Xvfb) killed under the window, --root and --fullscreen:
-#   Qt's xcb plugin then calls exit(1);
+#   Qt's xcb plugin then calls exit(1) (or a SIGPIPE from the broken
+#   connection ends the program first, with status 0);
 # - the X server stopped (SIGSTOP), then SIGTERM: ended with status 0 within
 #   a second, in each of the three modes;
 # - the program killed with SIGKILL: its watcher takes the folder away;
@@ -93,6 +94,16 @@ expect_nothing_left() { # label
   fi
 }
 
+# Qt's platform plugin ends the program with status 1 when its connection
+# breaks; a write to the broken connection may raise SIGPIPE first, which
+# ends it as a termination signal does, with status 0. Either, promptly.
+ended_by_the_display() { # label
+  case $program_status in
+    0 | 1) ;;
+    *) fail "$1: status $program_status: $(grep -v '^\[' "$work/program.log" | tail -n 5)" ;;
+  esac
+}
+
 echo "--- the X server killed under the program"
 for mode in window --root --fullscreen; do
   label="X server killed, $mode"
@@ -103,9 +114,9 @@ for mode in window --root --fullscreen; do
   await_drawn "$label"
   kill -KILL "$xvfb_pid"
   await_program 5
-  [ "$program_status" = 1 ] || fail "$label: status $program_status, not 1: $(cat "$work/program.log")"
+  ended_by_the_display "$label"
   expect_nothing_left "$label"
-  echo "ok   $label: status 1 after ${program_waited_ms} ms, nothing left"
+  echo "ok   $label: status $program_status after ${program_waited_ms} ms, nothing left"
 done
 
 echo "--- the X server stopped, then SIGTERM"
@@ -177,8 +188,7 @@ for mode in window --fullscreen; do
     fail "$label: the program showed nothing: $(tail -n 5 "$work/program.log")"
   kill -KILL "$compositor"
   await_program 5
-  [ "$program_status" != running ] && [ "$program_status" != 0 ] ||
-    fail "$label: status $program_status: $(grep -v '^\[' "$work/program.log" | tail -n 5)"
+  ended_by_the_display "$label"
   expect_nothing_left "$label"
   echo "ok   $label: status $program_status after ${program_waited_ms} ms, nothing left"
 done
