@@ -103,41 +103,111 @@ struct RecordOptions {
                              QStringLiteral("name")};
 };
 
+// The value of the digits of text in the given base (10 or 16), within
+// [low, high]; nothing for any other character, a sign or a blank included,
+// or for no digit at all. Leading zeros count for nothing, however many.
+std::optional<std::uint64_t> digitsValue(QStringView text, int base, std::uint64_t low, std::uint64_t high)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.toLower().unicode();
+        std::uint64_t digit = 0;
+        if (unit >= u'0' && unit <= u'9')
+            digit = unit - u'0';
+        else if (base == 16 && unit >= u'a' && unit <= u'f')
+            digit = unit - u'a' + 10;
+        else
+            return std::nullopt;
+        const auto wide = static_cast<std::uint64_t>(base);
+        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / wide)
+            return std::nullopt;
+        value = value * wide + digit;
+    }
+    if (value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
 // A whole number in decimal digits alone within [low, high].
 std::optional<std::uint64_t> wholeNumber(const QString &text, std::uint64_t low, std::uint64_t high)
 {
-    if (text.isEmpty() || text.size() > 20)
-        return std::nullopt;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    }
-    bool ok = false;
-    const qulonglong value = text.toULongLong(&ok, 10);
-    if (!ok || value < low || value > high)
-        return std::nullopt;
-    return value;
+    return digitsValue(text, 10, low, high);
 }
 
 // An X11 window ID: 0x and hex digits, or decimal digits; 1 to 0xFFFFFFFF.
 std::optional<std::uint32_t> windowIdOf(const QString &text)
 {
     constexpr std::uint64_t kHighest = std::numeric_limits<std::uint32_t>::max();
-    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        const QString digits = text.mid(2);
-        if (digits.isEmpty() || digits.size() > 8)
-            return std::nullopt;
-        for (const QChar c : digits) {
-            const char16_t unit = c.toLower().unicode();
-            if (!(unit >= u'0' && unit <= u'9') && !(unit >= u'a' && unit <= u'f'))
-                return std::nullopt;
-        }
-        bool ok = false;
-        const std::uint32_t value = digits.toUInt(&ok, 16);
-        return ok && value != 0 ? std::optional<std::uint32_t>(value) : std::nullopt;
-    }
-    const std::optional<std::uint64_t> value = wholeNumber(text, 1, kHighest);
+    const bool hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    const std::optional<std::uint64_t> value =
+        hex ? digitsValue(QStringView(text).mid(2), 16, 1, kHighest) : digitsValue(text, 10, 1, kHighest);
     return value ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*value)) : std::nullopt;
+}
+
+// Qt's platform plugin that the arguments name, without its options
+// ("xcb:nograb" names xcb); empty when they name none.
+QString platformNamed(const QCommandLineParser &parser)
+{
+    if (!parser.isSet(QStringLiteral("platform")))
+        return {};
+    return parser.value(QStringLiteral("platform")).section(QLatin1Char(':'), 0, 0);
+}
+
+// text on one line and readable in a terminal, cut after most characters.
+QString shownText(const QString &text, qsizetype most)
+{
+    QString shown;
+    qsizetype taken = 0;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        if (taken == most) {
+            shown += QStringLiteral("...");
+            break;
+        }
+        const QChar c = text.at(index);
+        ++taken;
+        if (c.isHighSurrogate() && index + 1 < text.size() && text.at(index + 1).isLowSurrogate()) {
+            // A character beyond the first plane is printable or not as a whole.
+            const char32_t code = QChar::surrogateToUcs4(c, text.at(index + 1));
+            if (QChar::category(code) == QChar::Other_Format)
+                shown += QStringLiteral("\\U%1").arg(static_cast<uint>(code), 8, 16, QLatin1Char('0'));
+            else
+                shown += QStringView(text).mid(index, 2);
+            ++index;
+            continue;
+        }
+        switch (c.unicode()) {
+        case u'\\':
+            shown += QStringLiteral("\\\\");
+            continue;
+        case u'\n':
+            shown += QStringLiteral("\\n");
+            continue;
+        case u'\r':
+            shown += QStringLiteral("\\r");
+            continue;
+        case u'\t':
+            shown += QStringLiteral("\\t");
+            continue;
+        default:
+            break;
+        }
+        // Control characters, the invisible ones that change how text runs
+        // (direction marks and overrides, joiners), line and paragraph
+        // separators, and lone halves of a surrogate pair.
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph || category == QChar::Other_Surrogate) {
+            if (c.unicode() < 0x100)
+                shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            else
+                shown += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            continue;
+        }
+        shown += c;
+    }
+    return shown;
 }
 
 // A start the program refuses: its exit status and its one line.
@@ -171,24 +241,28 @@ std::optional<Refusal> readRecordOptions(const QCommandLineParser &parser, const
     if (recording.file.empty())
         return usageError(QStringLiteral("--record takes a file name"));
     if (parser.isSet(options.size)) {
-        static const QRegularExpression size(QStringLiteral("^([0-9]{1,9})x([0-9]{1,9})$"));
         const QString text = parser.value(options.size);
-        const QRegularExpressionMatch match = size.match(text);
-        const int width = match.hasMatch() ? match.captured(1).toInt() : 0;
-        const int height = match.hasMatch() ? match.captured(2).toInt() : 0;
-        if (width < 1 || height < 1)
-            return usageError(QStringLiteral("--size takes a width and a height, as 1920x1080, not '%1'").arg(text));
-        recording.width = width;
-        recording.height = height;
+        const QStringList sides = text.split(QLatin1Char('x'));
+        constexpr std::uint64_t kLongestSide = 999999999;
+        const bool two = sides.size() == 2;
+        const std::optional<std::uint64_t> width = two ? wholeNumber(sides[0], 1, kLongestSide) : std::nullopt;
+        const std::optional<std::uint64_t> height = two ? wholeNumber(sides[1], 1, kLongestSide) : std::nullopt;
+        if (!width || !height) {
+            return usageError(
+                QStringLiteral("--size takes a width and a height, as 1920x1080, not '%1'").arg(shownValue(text)));
+        }
+        recording.width = static_cast<int>(*width);
+        recording.height = static_cast<int>(*height);
     }
     if (parser.isSet(options.duration)) {
-        static const QRegularExpression number(QStringLiteral("^[0-9]{1,6}(\\.[0-9]{1,6})?$"));
+        // Leading zeros count for nothing here too.
+        static const QRegularExpression number(QStringLiteral("^0*[0-9]{1,6}(\\.[0-9]{1,6}0*)?$"));
         const QString text = parser.value(options.duration);
         const double seconds = number.match(text).hasMatch() ? text.toDouble() : 0;
         if (!(seconds > 0) || seconds > kMaxRecordingSeconds) {
             return usageError(QStringLiteral("--duration takes seconds above 0, at most %1, not '%2'")
                                   .arg(kMaxRecordingSeconds)
-                                  .arg(text));
+                                  .arg(shownValue(text)));
         }
         recording.seconds = seconds;
     }
@@ -212,7 +286,7 @@ std::optional<Refusal> readShowOptions(const QCommandLineParser &parser, const S
         if (!id) {
             return usageError(QStringLiteral("--window-id takes an X11 window ID, in hex (0x1 to 0xffffffff) or "
                                              "decimal (1 to 4294967295), not '%1'")
-                                  .arg(text));
+                                  .arg(shownValue(text)));
         }
         start.mode = StartMode::ForeignWindow;
         start.windowId = *id;
@@ -223,7 +297,7 @@ std::optional<Refusal> readShowOptions(const QCommandLineParser &parser, const S
             if (!id) {
                 return usageError(QStringLiteral("--root found XSCREENSAVER_WINDOW set to '%1', which is not an "
                                                  "X11 window ID (hex 0x... or decimal)")
-                                      .arg(environment.saverWindow));
+                                      .arg(shownValue(environment.saverWindow)));
             }
             start.windowId = *id;
         }
@@ -263,7 +337,7 @@ std::optional<Refusal> readShowOptions(const QCommandLineParser &parser, const S
         if (!value) {
             return usageError(
                 QStringLiteral("--%1 takes a whole number from %2 to %3, not '%4'").arg(name).arg(number.low).arg(
-                    number.high).arg(text));
+                    number.high).arg(shownValue(text)));
         }
         values[index] = *value;
     }
@@ -280,11 +354,20 @@ std::optional<Refusal> readShowOptions(const QCommandLineParser &parser, const S
     show.settings.movement = !parser.isSet(options.noMovement);
     show.settings.dilate = !parser.isSet(options.noDilate);
 
-    if (start.mode == StartMode::ForeignWindow && environment.display.isEmpty() &&
-        !parser.isSet(QStringLiteral("display"))) {
+    if (start.mode != StartMode::ForeignWindow)
+        return std::nullopt;
+    const QString option = parser.isSet(options.windowId) ? QStringLiteral("window-id") : QStringLiteral("root");
+    // The start asks Qt for its X11 platform, but a platform named on the
+    // command line would win over that.
+    if (const QString platform = platformNamed(parser); !platform.isEmpty() && platform != QLatin1String("xcb")) {
         return Refusal{kNoDisplayStatus,
-                       QStringLiteral("dedurovaz: --%1 draws into an X11 window, and DISPLAY is not set")
-                           .arg(parser.isSet(options.root) ? QStringLiteral("root") : QStringLiteral("window-id"))};
+                       QStringLiteral("dedurovaz: --%1 draws into an X11 window and needs X11 (Qt's platform "
+                                      "xcb), not the platform '%2'")
+                           .arg(option, shownValue(platform))};
+    }
+    if (environment.display.isEmpty() && !parser.isSet(QStringLiteral("display"))) {
+        return Refusal{kNoDisplayStatus,
+                       QStringLiteral("dedurovaz: --%1 draws into an X11 window, and DISPLAY is not set").arg(option)};
     }
     return std::nullopt;
 }
@@ -296,6 +379,8 @@ DisplayEnvironment DisplayEnvironment::current()
     return {variable("QT_QPA_PLATFORM"), variable("DISPLAY"), variable("WAYLAND_DISPLAY"),
             variable("XSCREENSAVER_WINDOW")};
 }
+
+QString shownValue(const QString &value) { return shownText(value, kShownLength); }
 
 CommandLineAnswer readCommandLine(const QStringList &arguments, const DisplayEnvironment &environment)
 {
@@ -330,8 +415,16 @@ CommandLineAnswer readCommandLine(const QStringList &arguments, const DisplayEnv
 
     CommandLineAnswer answer;
     if (!parser.parse(arguments)) {
+        // Qt's text quotes the option as it was given.
         answer = {CommandLineAnswer::Action::Exit, kUsageStatus, {},
-                  QStringLiteral("dedurovaz: %1 Try 'dedurovaz --help'.").arg(parser.errorText()), {}};
+                  QStringLiteral("dedurovaz: %1 Try 'dedurovaz --help'.").arg(shownText(parser.errorText(), 4 * qsizetype{kShownLength})),
+                  {}};
+    } else if (!parser.positionalArguments().isEmpty()) {
+        // Refused before anything is answered, whatever else was asked.
+        answer = {CommandLineAnswer::Action::Exit, kUsageStatus, {},
+                  QStringLiteral("dedurovaz: unexpected argument '%1'. Try 'dedurovaz --help'.")
+                      .arg(shownValue(parser.positionalArguments().constFirst())),
+                  {}};
     } else if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         QString text = parser.helpText();
         // Without a QCoreApplication Qt cannot know the program's name.
@@ -340,11 +433,6 @@ CommandLineAnswer readCommandLine(const QStringList &arguments, const DisplayEnv
     } else if (parser.isSet(version)) {
         answer = {CommandLineAnswer::Action::Exit, 0,
                   QStringLiteral("dedurovaz " DEDUROVAZ_VERSION), {}, {}};
-    } else if (!parser.positionalArguments().isEmpty()) {
-        answer = {CommandLineAnswer::Action::Exit, kUsageStatus, {},
-                  QStringLiteral("dedurovaz: unexpected argument '%1'. Try 'dedurovaz --help'.")
-                      .arg(parser.positionalArguments().constFirst()),
-                  {}};
     } else if (const std::optional<Refusal> refusal =
                    readRecordOptions(parser, recordOptions, showOptions, answer.start)) {
         answer = {CommandLineAnswer::Action::Exit, refusal->status, {}, refusal->error, {}};

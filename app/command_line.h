@@ -55,9 +55,22 @@ inline constexpr int kUsageStatus = 2;
 // Exit status when no display can be opened.
 inline constexpr int kNoDisplayStatus = 1;
 
+// The most characters of a value that an error line shows; "..." marks
+// the cut.
+inline constexpr int kShownLength = 64;
+
+// A value the user gave, as an error line shows it: on one line and
+// readable, with a backslash doubled, line ends and tabs as \n, \r and \t,
+// other control characters as \x1b, the invisible characters that change
+// how text runs (direction overrides, joiners) and line separators as
+// \u202e, and anything past kShownLength characters cut.
+QString shownValue(const QString &value);
+
 // Reads the arguments (the first is the program's path). Needs no
 // QCoreApplication. A value out of range gets one line naming the option
-// and its range, and the usage status.
+// and its range, and the usage status; so does an argument that is no
+// option, whatever else is asked. Whole numbers are decimal digits alone,
+// however many leading zeros they have.
 CommandLineAnswer readCommandLine(const QStringList &arguments, const DisplayEnvironment &environment);
 
 } // namespace dedurovaz

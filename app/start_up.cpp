@@ -1,5 +1,6 @@
 #include "app/start_up.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -60,7 +61,7 @@ QString missingPlugin();
         const QString display =
             !displayArgument.isEmpty() ? displayArgument : DisplayEnvironment::current().display;
         print(stderr, QStringLiteral("dedurovaz: cannot open the display%1; Qt's platform plugin could not connect")
-                          .arg(display.isEmpty() ? QString() : QStringLiteral(" ") + display));
+                          .arg(display.isEmpty() ? QString() : QStringLiteral(" ") + shownValue(display)));
     }
     PrivateRuntimeDirectory::removeNow();
     std::_Exit(kNoDisplayStatus);
@@ -96,6 +97,34 @@ void describeApplication()
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
 }
 
+ScaleFactorChoice chooseScaleFactor(const std::optional<QByteArray> &variable)
+{
+    // An empty variable is one that is not set, for Qt as for the shell.
+    if (!variable || variable->isEmpty())
+        return {};
+    // Read as Qt reads it: in the C locale, blanks around it allowed.
+    bool number = false;
+    const double factor = variable->toDouble(&number);
+    const QString shown = shownValue(QString::fromLocal8Bit(*variable));
+    if (!number || !std::isfinite(factor) || factor <= 0) {
+        return {true, std::nullopt,
+                QStringLiteral("dedurovaz: QT_SCALE_FACTOR is '%1', not a positive number: left out, the screens' "
+                               "own scale is used")
+                    .arg(shown)};
+    }
+    if (factor < kMinScaleFactor || factor > kMaxScaleFactor) {
+        const double nearest = factor < kMinScaleFactor ? kMinScaleFactor : kMaxScaleFactor;
+        return {true, QByteArray::number(nearest),
+                QStringLiteral("dedurovaz: QT_SCALE_FACTOR is '%1', beyond the scales it draws at (%2 to %3): %4 "
+                               "is used")
+                    .arg(shown)
+                    .arg(kMinScaleFactor)
+                    .arg(kMaxScaleFactor)
+                    .arg(nearest)};
+    }
+    return {};
+}
+
 std::optional<int> prepareStart(int argc, char **argv, ProgramStart &start)
 {
     describeApplication();
@@ -118,6 +147,15 @@ std::optional<int> prepareStart(int argc, char **argv, ProgramStart &start)
     // The foreign window is an X11 window, whatever else the session offers.
     if (start.mode == StartMode::ForeignWindow)
         qputenv("QT_QPA_PLATFORM", "xcb");
+    const ScaleFactorChoice scale = chooseScaleFactor(
+        qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? std::optional(qgetenv("QT_SCALE_FACTOR")) : std::nullopt);
+    if (scale.change) {
+        print(stderr, scale.warning);
+        if (scale.value)
+            qputenv("QT_SCALE_FACTOR", *scale.value);
+        else
+            qunsetenv("QT_SCALE_FACTOR");
+    }
     previousHandler = qInstallMessageHandler(holdMessage);
     return std::nullopt;
 }

@@ -34,7 +34,9 @@ QSize boundedSize(QSize requested, double ratio)
 
 int largestLogicalSide(double ratio)
 {
-    return int(std::floor(kMaxDeviceSide / ratio));
+    // The ratio as the surface takes it: any other, zero or not finite,
+    // would make a side no int holds.
+    return int(std::floor(kMaxDeviceSide / saneRatio(ratio)));
 }
 
 QRgb pixelOf(Colour colour)

@@ -15,7 +15,7 @@ namespace dedurovaz {
 inline constexpr int kMaxDeviceSide = 8192;
 
 // The most logical pixels on a side of the surface at a ratio of device
-// pixels to logical ones (a positive number).
+// pixels to logical ones, taken as the surface takes it (below).
 int largestLogicalSide(double ratio);
 
 // The RGB32 pixel value (0xFFRRGGBB) of a packed colour.

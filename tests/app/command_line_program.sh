@@ -53,9 +53,34 @@ expect "--version" 0 "^dedurovaz [0-9]" "" -- -- --version
 expect "an unknown option" 2 "" "Unknown option 'bogus'" -- -- --bogus
 expect "an argument" 2 "" "unexpected argument" -- -- some-file.txt
 expect "no display" 1 "" "no display" -- --
-expect "a display nobody serves" 1 "" "cannot open the display" DISPLAY=:4711 QT_QPA_PLATFORM=xcb -- --
+expect "a display nobody serves" 1 "" "cannot open the display" -- DISPLAY=:4711 QT_QPA_PLATFORM=xcb --
 expect "a Wayland display nobody serves" 1 "" "cannot open the display" \
-  WAYLAND_DISPLAY=dedurovaz-nobody-here QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR="$work" -- --
+  -- WAYLAND_DISPLAY=dedurovaz-nobody-here QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR="$work" -- --
+
+# A foreign window needs X11, whatever platform is named: said before Qt
+# is asked for a display.
+expect "--root on the Wayland platform" 1 "" "--root draws into an X11 window and needs X11" -- DISPLAY=:4711 -- \
+  -platform wayland --root
+expect "--window-id on the offscreen platform" 1 "" "not the platform 'offscreen'" -- DISPLAY=:4711 -- \
+  -platform offscreen --window-id 0x400001
+# Values in error lines: one line, no control character reaches the
+# terminal, and a long value is cut.
+expect "a line end in a value" 2 "" "not '5\\\\n6'" -- DISPLAY=:4711 -- --root --seconds $'5\n6'
+expect "an escape sequence in a value" 2 "" "not '\\\\x1b\\[2J'" -- DISPLAY=:4711 -- --root --figures $'\e[2J'
+# (100,000 characters: one argument may hold at most 128 KiB.)
+expect "a long value" 2 "" "not '7\\{64\\}\\.\\.\\.'" -- DISPLAY=:4711 -- --root --seed "$(printf '7%.0s' $(seq 100000))"
+if LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$work/err" || [ "$(wc -c <"$work/err")" -gt 400 ]; then
+  echo "FAIL the line of a long value is $(wc -c <"$work/err") bytes or holds a control character"
+  failures=$((failures + 1))
+fi
+# Leading zeros count for nothing in every option: these starts get past
+# the command line to the display, which nobody serves.
+expect "leading zeros in every number" 1 "" "cannot open the display" -- DISPLAY=:4711 QT_QPA_PLATFORM=xcb -- \
+  --root --seconds 0005 --figures 00030 --seed 000000000000000000001 --window-id 0x0000400001
+# An argument that is no option is refused with any option.
+expect "--version with an argument" 2 "" "unexpected argument 'extra'" -- -- --version extra
+expect "--help with an argument" 2 "" "unexpected argument 'extra'" -- -- --help extra
+expect "--help with an unknown option" 2 "" "Unknown option 'bogus'" -- -- --help --bogus
 
 # A platform plugin Qt does not have is no display problem: the line names
 # the plugin, and Qt's own message, which names the plugins there are,

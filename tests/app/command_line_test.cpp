@@ -95,6 +95,56 @@ TEST(CommandLineTest, Answers)
          "--root draws into an X11 window, and DISPLAY is not set"},
         {"--fullscreen on Wayland", {"dedurovaz", "--fullscreen"}, kWayland, Action::Run, 0, nullptr, nullptr},
         {"--help lists the show", {"dedurovaz", "--help"}, kNone, Action::Exit, 0, "--no-movement", nullptr},
+        // A foreign window is an X11 window, whatever platform is named.
+        {"--root on the Wayland platform", {"dedurovaz", "-platform", "wayland", "--root"}, kX11, Action::Exit,
+         kNoDisplayStatus, nullptr, "--root draws into an X11 window and needs X11 (Qt's platform xcb), not the "
+                                    "platform 'wayland'"},
+        {"--window-id on the offscreen platform", {"dedurovaz", "--window-id", "0x10", "--platform=offscreen"}, kX11,
+         Action::Exit, kNoDisplayStatus, nullptr, "--window-id draws into an X11 window and needs X11"},
+        {"--root on a platform with options", {"dedurovaz", "-platform", "wayland:nodecorations", "-root"}, kX11,
+         Action::Exit, kNoDisplayStatus, nullptr, "not the platform 'wayland'"},
+        // Values echoed in the line come out on one line and readable.
+        {"a line end in a value", {"dedurovaz", "--root", "--seconds", "5\n6"}, kX11, Action::Exit, kUsageStatus,
+         nullptr, "not '5\\n6'"},
+        {"an escape sequence in a value", {"dedurovaz", "--window-id", "\x1b[2J\x1b]0;owned\x07"}, kX11,
+         Action::Exit, kUsageStatus, nullptr, "not '\\x1b[2J\\x1b]0;owned\\x07'"},
+        {"a direction override in an argument", {"dedurovaz", "abc\u202Etxt.exe"}, kX11, Action::Exit,
+         kUsageStatus, nullptr, "unexpected argument 'abc\\u202etxt.exe'"},
+        {"an escape sequence in an unknown option", {"dedurovaz", "--\x1b[31mred"}, kX11, Action::Exit,
+         kUsageStatus, nullptr, "Unknown option '\\x1b[31mred'"},
+        {"a line end in the saver's variable", {"dedurovaz", "--root"},
+         DisplayEnvironment{{}, QStringLiteral(":0"), {}, QStringLiteral("0x10\nrm")}, Action::Exit, kUsageStatus,
+         nullptr, "XSCREENSAVER_WINDOW set to '0x10\\nrm'"},
+        {"a long value is cut", {"dedurovaz", "--root", "--figures", QString(128 * 1024, QLatin1Char('7'))}, kX11,
+         Action::Exit, kUsageStatus, nullptr, "not '7777777777777777777777777777777777777777777777777777777777777777...'"},
+        {"a long unknown option is cut", {"dedurovaz", "--" + QString(128 * 1024, QLatin1Char('x'))}, kX11,
+         Action::Exit, kUsageStatus, nullptr, "xxx..."},
+        {"a long argument is cut", {"dedurovaz", QString(128 * 1024, QLatin1Char('f'))}, kX11, Action::Exit,
+         kUsageStatus, nullptr, "fff...'"},
+        // Leading zeros count for nothing, in every option alike.
+        {"--seconds 0000", {"dedurovaz", "--root", "--seconds", "0000"}, kX11, Action::Exit, kUsageStatus, nullptr,
+         "from 1 to 999, not '0000'"},
+        {"--seed past 64 bits behind zeros", {"dedurovaz", "--root", "--seed", "000018446744073709551616"}, kX11,
+         Action::Exit, kUsageStatus, nullptr, "--seed takes a whole number"},
+        {"--window-id 0 in hex behind zeros", {"dedurovaz", "--window-id", "0x00000000000"}, kX11, Action::Exit,
+         kUsageStatus, nullptr, "--window-id takes"},
+        {"--window-id past 32 bits behind zeros", {"dedurovaz", "--window-id", "0x000100000000"}, kX11,
+         Action::Exit, kUsageStatus, nullptr, "--window-id takes"},
+        // An argument that is no option is refused, whatever is asked with it.
+        {"--version with an argument", {"dedurovaz", "--version", "extra"}, kNone, Action::Exit, kUsageStatus,
+         nullptr, "unexpected argument 'extra'"},
+        {"--help with an argument", {"dedurovaz", "--help", "extra"}, kX11, Action::Exit, kUsageStatus, nullptr,
+         "unexpected argument 'extra'"},
+        {"an argument before --help-all", {"dedurovaz", "extra", "--help-all"}, kX11, Action::Exit, kUsageStatus,
+         nullptr, "unexpected argument 'extra'"},
+        {"--help with an unknown option", {"dedurovaz", "--help", "--bogus"}, kX11, Action::Exit, kUsageStatus,
+         nullptr, "Unknown option 'bogus'"},
+        {"a recording's size of 0", {"dedurovaz", "--record", "a.webm", "--size", "0000x100"}, kNone, Action::Exit,
+         kUsageStatus, nullptr, "--size takes a width and a height, as 1920x1080, not '0000x100'"},
+        {"a line end in a recording's size", {"dedurovaz", "--record", "a.webm", "--size", "10x10\nx"}, kNone,
+         Action::Exit, kUsageStatus, nullptr, "not '10x10\\nx'"},
+        {"an escape in a recording's length", {"dedurovaz", "--record", "a.webm", "--duration", "\x1b[2J"}, kNone,
+         Action::Exit, kUsageStatus, nullptr, "not '\\x1b[2J'"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,6 +159,9 @@ TEST(CommandLineTest, Answers)
             EXPECT_TRUE(answer.error.contains(QString::fromLatin1(c.error))) << answer.error.toStdString();
             EXPECT_TRUE(answer.error.startsWith(QStringLiteral("dedurovaz: "))) << answer.error.toStdString();
             EXPECT_FALSE(answer.error.contains(QLatin1Char('\n'))) << "one line: " << answer.error.toStdString();
+            EXPECT_LE(answer.error.size(), 400) << "a readable line";
+            for (const QChar c : answer.error)
+                EXPECT_NE(c.category(), QChar::Other_Control) << "a control character " << int{c.unicode()};
         } else {
             EXPECT_TRUE(answer.error.isEmpty()) << answer.error.toStdString();
         }
@@ -159,6 +212,20 @@ TEST(CommandLineTest, ParsedStarts)
          StartMode::ForeignWindow, 0, 1, 1, 3, true, true, 0},
         {"leading zeros are decimal", {"dedurovaz", "--root", "--seconds", "010"}, kX11, StartMode::ForeignWindow,
          0, 10, 12, 3, true, true, {}},
+        {"leading zeros in every number",
+         {"dedurovaz", "--root", "--seconds", "0005", "--figures", "00030", "--seed", "000000000000000000001"}, kX11,
+         StartMode::ForeignWindow, 0, 5, 30, 3, true, true, 1},
+        {"the largest seed behind zeros", {"dedurovaz", "--fullscreen", "--seed", "0000018446744073709551615"}, kX11,
+         StartMode::FullScreen, 0, 30, 12, 3, true, true, 18446744073709551615ULL},
+        {"a window ID in hex behind zeros", {"dedurovaz", "--window-id", "0x0000000000400001"}, kX11,
+         StartMode::ForeignWindow, 0x400001, 30, 12, 3, true, true, {}},
+        {"a window ID in decimal behind zeros", {"dedurovaz", "--window-id", "000000000004194305"}, kX11,
+         StartMode::ForeignWindow, 4194305, 30, 12, 3, true, true, {}},
+        {"the saver's variable behind zeros", {"dedurovaz", "--root"},
+         DisplayEnvironment{{}, QStringLiteral(":0"), {}, QStringLiteral("0x000000002e00007")},
+         StartMode::ForeignWindow, 0x2e00007, 30, 12, 3, true, true, {}},
+        {"--root on X11's platform with its options", {"dedurovaz", "-platform", "xcb:nograb", "--root"}, kX11,
+         StartMode::ForeignWindow, 0, 30, 12, 3, true, true, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,6 +241,72 @@ TEST(CommandLineTest, ParsedStarts)
         EXPECT_EQ(start.show.settings.dilate, c.dilate);
         EXPECT_FALSE(start.show.settings.manual);
         EXPECT_EQ(start.show.seed, c.seed);
+    }
+}
+
+TEST(CommandLineTest, ARecordingsNumbersTakeLeadingZerosAsTheShowsDo)
+{
+    struct Case {
+        const char *name;
+        QStringList arguments;
+        int width, height;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"plain", {"dedurovaz", "--record", "a.webm", "--size", "640x360", "--duration", "2.5"}, 640, 360, 2.5},
+        {"leading zeros",
+         {"dedurovaz", "--record", "a.webm", "--size", "00000000000640x000360", "--duration", "0000000002.50"}, 640,
+         360, 2.5},
+        {"a fraction below one", {"dedurovaz", "--record", "a.webm", "--duration", "0.5"}, kRecordingWidth,
+         kRecordingHeight, 0.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLineAnswer answer = readCommandLine(c.arguments, kNone);
+        ASSERT_EQ(answer.action, Action::Run) << answer.error.toStdString();
+        EXPECT_EQ(answer.start.mode, StartMode::Record);
+        EXPECT_EQ(answer.start.recording.width, c.width);
+        EXPECT_EQ(answer.start.recording.height, c.height);
+        EXPECT_EQ(answer.start.recording.seconds, c.seconds);
+    }
+}
+
+TEST(CommandLineTest, ValuesAreShownOnOneLineAndReadable)
+{
+    struct Case {
+        const char *name;
+        QString value;
+        QString shown;
+    };
+    const QString sixtyFour(kShownLength, QLatin1Char('a'));
+    const Case cases[] = {
+        {"plain text", QStringLiteral("figures.txt"), QStringLiteral("figures.txt")},
+        {"letters of other scripts", QStringLiteral("\u00e9t\u00e9 \u65e5\u672c \U0001F600"),
+         QStringLiteral("\u00e9t\u00e9 \u65e5\u672c \U0001F600")},
+        {"line ends and tabs", QStringLiteral("a\nb\r\tc"), QStringLiteral("a\\nb\\r\\tc")},
+        {"a backslash", QStringLiteral("a\\n"), QStringLiteral("a\\\\n")},
+        {"escape, bell, NUL and delete", QStringLiteral("\x1b[1m\x07") + QChar(0) + QStringLiteral("\x7f"),
+         QStringLiteral("\\x1b[1m\\x07\\x00\\x7f")},
+        {"a control character of the upper half", QStringLiteral("a\u0085b\u009b"),
+         QStringLiteral("a\\x85b\\x9b")},
+        {"direction overrides, a joiner, separators",
+         QStringLiteral("\u202e\u2066\u200d\u2028\u2029\ufeff"),
+         QStringLiteral("\\u202e\\u2066\\u200d\\u2028\\u2029\\ufeff")},
+        {"an invisible tag beyond the first plane", QStringLiteral("a\U000E0041"), QStringLiteral("a\\U000e0041")},
+        {"half of a surrogate pair", QStringLiteral("a") + QChar(0xd800) + QStringLiteral("b"),
+         QStringLiteral("a\\ud800b")},
+        {"exactly the length shown", sixtyFour, sixtyFour},
+        {"one more is cut", sixtyFour + QStringLiteral("b"), sixtyFour + QStringLiteral("...")},
+        {"the cut counts the characters given, not their escapes", QString(100, QLatin1Char('\n')),
+         QString(kShownLength, QLatin1Char('\n')).replace(QStringLiteral("\n"), QStringLiteral("\\n")) +
+             QStringLiteral("...")},
+        {"a pair of halves is not cut apart", QString(kShownLength - 1, QLatin1Char('a')) +
+                                                  QStringLiteral("\U0001F600\U0001F600"),
+         QString(kShownLength - 1, QLatin1Char('a')) + QStringLiteral("\U0001F600...")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shownValue(c.value), c.shown) << shownValue(c.value).toStdString();
     }
 }
 
