@@ -26,12 +26,6 @@
 
 namespace {
 
-// The program's first instruction: the loader runs it before the start-up
-// code of every library, so that from here on a termination signal only
-// asks the program to end, and the program ends as by the close box.
-// When the exit is held up where the program's code does not run (in Qt or
-// xcb, blocked on a stopped server or a resource that ran out), the process
-// ends 750 ms after the signal all the same, its runtime folder removed.
 // The last resort's final step: what the program may have made outside
 // itself, the runtime folder or a recording's temporary file.
 void removeFromSignalHandler()
@@ -40,6 +34,12 @@ void removeFromSignalHandler()
     dedurovaz::removeRecordingFromSignalHandler();
 }
 
+// The program's first instruction: the loader runs it before the start-up
+// code of every library, so that from here on a termination signal only
+// asks the program to end, and the program ends as by the close box.
+// When the exit is held up where the program's code does not run (in Qt or
+// xcb, blocked on a stopped server or a resource that ran out), the process
+// ends 750 ms after the signal all the same, with what it made removed.
 void catchSignalsFirst(int, char **, char **)
 {
     using dedurovaz::TerminationSignals;
