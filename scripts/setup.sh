@@ -16,7 +16,7 @@ run_packages=(
   cmake g++ make pkg-config librsvg2-bin
   qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev libx11-dev
   fonts-dejavu-core qt6-wayland
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libavformat-dev libavcodec-dev libavutil-dev
 )
 # The suite's own libraries, the X and Wayland servers, window manager,
 # accessibility bus, file system and saver daemon it runs the program under.

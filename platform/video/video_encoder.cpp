@@ -1,5 +1,7 @@
 #include "platform/video/video_encoder.h"
 
+#include "platform/video/yuv_conversion.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -12,7 +14,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 namespace dedurovaz {
@@ -74,7 +75,6 @@ public:
         for (AVFrame *frame : ready_)
             av_frame_free(&frame);
         av_packet_free(&packet_);
-        sws_freeContext(scale_);
         avcodec_free_context(&codec_);
         if (format_) {
             if (format_->pb)
@@ -117,6 +117,7 @@ public:
             codec_->colorspace = AVCOL_SPC_BT709;
             codec_->color_primaries = AVCOL_PRI_BT709;
             codec_->color_trc = AVCOL_TRC_BT709;
+            codec_->chroma_sample_location = AVCHROMA_LOC_CENTER;
         }
         if (format_->oformat->flags & AVFMT_GLOBALHEADER)
             codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -187,25 +188,6 @@ public:
         if (!checkOutput())
             return false;
 
-        if (pixelFormat_ == AV_PIX_FMT_YUV420P) {
-            scale_ = sws_alloc_context();
-            if (!scale_)
-                return fail("out of memory");
-            av_opt_set_int(scale_, "srcw", width_, 0);
-            av_opt_set_int(scale_, "srch", height_, 0);
-            av_opt_set_int(scale_, "src_format", AV_PIX_FMT_RGB32, 0);
-            av_opt_set_int(scale_, "dstw", width_, 0);
-            av_opt_set_int(scale_, "dsth", height_, 0);
-            av_opt_set_int(scale_, "dst_format", AV_PIX_FMT_YUV420P, 0);
-            av_opt_set_int(scale_, "sws_flags", SWS_BILINEAR, 0);
-            av_opt_set_int(scale_, "threads", threads, 0);
-            if (int code = sws_init_context(scale_, nullptr, nullptr); code < 0)
-                return fail("cannot convert the frames: " + ffmpegError(code));
-            // Full-range RGB to the limited range of BT.709, as the stream
-            // says.
-            sws_setColorspaceDetails(scale_, sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                                     sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
-        }
         for (std::size_t n = 0; n < kFramesInFlight; ++n) {
             AVFrame *frame = av_frame_alloc();
             if (!frame)
@@ -318,29 +300,10 @@ private:
         frame.height = height_;
         if (!frame.buf[0] && av_frame_get_buffer(&frame, 0) < 0)
             return false;
-        if (scale_) {
-            // The caller's pixels, lent to the converter without a copy;
-            // its threads each take a band of rows.
-            AVFrame *source = av_frame_alloc();
-            const std::size_t bytes = std::size_t(stride) * 4 * std::size_t(height_);
-            auto *data = reinterpret_cast<std::uint8_t *>(const_cast<std::uint32_t *>(pixels));
-            AVBufferRef *lent = av_buffer_create(data, bytes, [](void *, std::uint8_t *) {}, nullptr,
-                                                 AV_BUFFER_FLAG_READONLY);
-            if (!source || !lent) {
-                av_buffer_unref(&lent);
-                av_frame_free(&source);
-                return false;
-            }
-            source->buf[0] = lent;
-            source->data[0] = data;
-            source->linesize[0] = static_cast<int>(stride * 4);
-            source->format = AV_PIX_FMT_RGB32;
-            source->width = width_;
-            source->height = height_;
-            const int code = sws_scale_frame(scale_, &frame, source);
-            av_frame_free(&source);
-            if (code < 0)
-                return false;
+        if (pixelFormat_ == AV_PIX_FMT_YUV420P) {
+            convertToYuv420(pixels, stride, width_, height_,
+                            {frame.data[0], frame.linesize[0], frame.data[1], frame.linesize[1], frame.data[2],
+                             frame.linesize[2]});
         } else if (pixelFormat_ == AV_PIX_FMT_PAL8) {
             toPalette(pixels, stride, frame);
         } else {
@@ -463,7 +426,6 @@ private:
     AVCodecContext *codec_ = nullptr;
     AVStream *stream_ = nullptr;
     AVPacket *packet_ = nullptr;
-    SwsContext *scale_ = nullptr;
     AVPixelFormat pixelFormat_ = AV_PIX_FMT_NONE;
     int width_ = 0;
     int height_ = 0;
