@@ -233,8 +233,8 @@ public:
     }
 
     bool failed() const { return failed_; }
-    // Seconds of the caller's thread spent on the frames' steps and their
-    // pictures, and in handing them to the encoder.
+    // Seconds of the recording's thread spent on the frames themselves:
+    // their steps, their lines and their pictures.
     double drawingSeconds() const { return drawingSeconds_; }
 
 private:
@@ -321,6 +321,8 @@ int recordShow(const ShowRequest &show, const RecordingRequest &recording, Clock
     if (!request.seed)
         request.seed = systemSeed();
     request.maxFrames = recordingFrames(show, recording);
+    qCInfo(recordingLog, "recording %ld frames of %dx%d as %s in %s, the codec on %d threads", request.maxFrames,
+           recording.width, recording.height, videoCodecName(format->codec), format->container, settings.threads);
     FrameClock frameClock;
     SeededRandom random;
     ProgressBar progress(error, request.maxFrames);

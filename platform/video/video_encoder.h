@@ -15,8 +15,7 @@ struct VideoSettings {
     int width = 1920;
     int height = 1080;
     int framesPerSecond = 60;
-    // The threads that convert and encode the frames: as many as there
-    // are processors to run on.
+    // The codec's threads: as many as there are processors to run on.
     int threads = 1;
 };
 

@@ -80,6 +80,18 @@ std::optional<VideoFormat> videoFormatFor(std::string_view fileName, std::string
     return std::nullopt;
 }
 
+const char *videoCodecName(VideoCodec codec)
+{
+    switch (codec) {
+    case VideoCodec::Vp9: return "VP9";
+    case VideoCodec::H264: return "H.264";
+    case VideoCodec::Ffv1: return "FFV1";
+    case VideoCodec::WebP: return "WebP";
+    case VideoCodec::Gif: return "GIF";
+    }
+    return "";
+}
+
 std::string videoExtensions()
 {
     std::string list;

@@ -25,6 +25,9 @@ struct VideoFormat {
 // take.
 std::optional<VideoFormat> videoFormatFor(std::string_view fileName, std::string_view codecName = {});
 
+// The codec's name for a message: "VP9", "H.264", "FFV1", "WebP", "GIF".
+const char *videoCodecName(VideoCodec codec);
+
 // The extensions there are, for a message: ".webm, .mp4, .mkv, .webp, .gif".
 std::string videoExtensions();
 
