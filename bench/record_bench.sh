@@ -7,7 +7,8 @@
 #   than real time), the best of RUNS runs, with where the recording
 #   thread's time went: drawing the frames, converting them to the codec's
 #   pixels and waiting for the encoder, which encodes on threads of its own
-#   while the next frame is drawn;
+#   while the next frame is drawn; and the processor time of the whole
+#   recording for each second of video;
 # - the resident memory of a recording of MEMORY_SECONDS seconds of video
 #   (default 600, ten minutes) in .webm, sampled every 5 seconds: its first
 #   sample after the first 10 seconds, its median and its largest.
@@ -25,17 +26,21 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 echo "processor: $(lscpu | sed -n 's/^Model name: *//p'), recording on CPUs $cpus"
-printf '%-6s %16s %10s %10s %10s %10s %12s\n' format "video s / wall s" "wall s" drawing converting waiting "file MB"
+printf '%-6s %16s %10s %10s %10s %10s %14s %10s\n' format "video s / wall s" "wall s" drawing converting waiting \
+  "CPU s / video s" "file MB"
+TIMEFORMAT='%R %U %S'
 for extension in webm mp4; do
   best=
   for _ in $(seq "$runs"); do
-    start=$(date +%s%N)
-    line=$(QT_LOGGING_RULES='dedurovaz.recording.info=true' taskset -c "$cpus" "$program" \
-      --record "$work/w3.$extension" --size 1920x1080 --duration 10 --figures 30 --seed 1 2>&1 >/dev/null)
-    wall=$(( ($(date +%s%N) - start) / 1000000 ))
+    { time QT_LOGGING_RULES='dedurovaz.recording.info=true' taskset -c "$cpus" "$program" \
+        --record "$work/w3.$extension" --size 1920x1080 --duration 10 --figures 30 --seed 1 \
+        2>"$work/log" >/dev/null; } 2>"$work/time"
+    read -r real user system <"$work/time"
+    wall=$(awk -v r="$real" 'BEGIN { printf "%d", r * 1000 }')
     if [ -z "$best" ] || [ "$wall" -lt "$best" ]; then
       best=$wall
-      best_line=$line
+      best_line=$(tail -n1 "$work/log")
+      processor=$(awk -v u="$user" -v s="$system" 'BEGIN { print (u + s) / 10 }')
       size=$(stat -c %s "$work/w3.$extension")
     fi
   done
@@ -43,9 +48,9 @@ for extension in webm mp4; do
   read -r drawing converting waiting < <(sed -E 's/.*: ([0-9.]+) s drawing, ([0-9.]+) s converting, ([0-9.]+) s waiting.*/\1 \2 \3/' <<<"$best_line")
   total=$(awk -v w="$best" 'BEGIN { print w / 1000 }')
   share() { awk -v part="$1" -v whole="$total" 'BEGIN { printf "%.0f%%", 100 * part / whole }'; }
-  printf '%-6s %16.2f %10.2f %10s %10s %10s %12.1f\n' "$extension" "$(awk -v w="$best" 'BEGIN { print 10000 / w }')" \
-    "$total" "$(share "$drawing")" "$(share "$converting")" "$(share "$waiting")" \
-    "$(awk -v s="$size" 'BEGIN { print s / 1e6 }')"
+  printf '%-6s %16.2f %10.2f %10s %10s %10s %14.2f %10.1f\n' "$extension" \
+    "$(awk -v w="$best" 'BEGIN { print 10000 / w }')" "$total" "$(share "$drawing")" "$(share "$converting")" \
+    "$(share "$waiting")" "$processor" "$(awk -v s="$size" 'BEGIN { print s / 1e6 }')"
 done
 
 echo
@@ -56,7 +61,7 @@ pid=$!
 samples=()
 elapsed=0
 while kill -0 "$pid" 2>/dev/null; do
-  rss=$(sed -n 's/^VmRSS: *\([0-9]*\) kB/\1/p' "/proc/$pid/status" 2>/dev/null || true)
+  rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
   if [ -n "$rss" ] && [ "$elapsed" -ge 10 ]; then samples+=("$rss"); fi
   sleep 5
   elapsed=$((elapsed + 5))

@@ -142,6 +142,9 @@ public:
             break;
         }
         case VideoCodec::H264:
+            // x264's own choice: half as many frame threads again as there
+            // are processors, which keeps them all busy.
+            codec_->thread_count = 0;
             av_dict_set(&options, "preset", "veryfast", 0);
             av_dict_set(&options, "crf", "22", 0);
             break;
