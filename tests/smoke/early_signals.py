@@ -2,12 +2,13 @@
 """Sends the program a termination signal at moments from 0 to 100 ms after
 it was started (after exec has returned in the child, which Popen waits
 for), and checks that each time nothing is left in its temporary directory
-(its runtime folder included) nor of its processes, and that it ends as by
-the close box, with status 0, whenever the signal came after the program's
-first instruction had caught it. Before that the dynamic loader is still
-mapping the libraries (about 12 ms on a busy machine), no code of the
-program's has run and the signal's default action ends it; nothing exists
-yet that could be left. The display must be running (DISPLAY set).
+(its runtime folder included) nor of its processes (its process group, and
+whatever still holds something in the temporary directory), and that it
+ends as by the close box, with status 0, whenever the signal came after the
+program's first instruction had caught it. Before that the dynamic loader
+is still mapping the libraries (about 12 ms on a busy machine), no code of
+the program's has run and the signal's default action ends it; nothing
+exists yet that could be left. The display must be running (DISPLAY set).
 Usage: early_signals.py path/to/dedurovaz"""
 import os
 import signal
@@ -41,6 +42,22 @@ def start(program, temporary, runtime=None, errors=subprocess.DEVNULL):
         environment["XDG_RUNTIME_DIR"] = runtime
     return subprocess.Popen([program], env=environment, stdout=subprocess.DEVNULL, stderr=errors,
                             start_new_session=True)
+
+
+def holders(folder):
+    """Processes that hold a descriptor of something in the folder (the
+    runtime folder's watcher, in a process group of its own, holds its
+    folder open while it waits)."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            for descriptor in os.listdir(f"/proc/{pid}/fd"):
+                if os.readlink(f"/proc/{pid}/fd/{descriptor}").startswith(folder + os.sep):
+                    found.append(int(pid))
+                    break
+        except OSError:
+            pass
+    return found
 
 
 def end(started):
@@ -82,6 +99,8 @@ def main():
                     pass
                 left = os.listdir(temporary)
                 problems = []
+                if holders(temporary):
+                    problems.append(f"processes {holders(temporary)} still hold the temporary directory")
                 if status != 0 and (caught or status != -sent):
                     problems.append(f"status {status}")
                 if left:
@@ -112,7 +131,7 @@ def main():
                 time.sleep(1.5)
                 os.kill(started.pid, signal.SIGTERM)
                 status = end(started)
-                left = os.listdir(temporary)
+                left = os.listdir(temporary) + [f"process {pid}" for pid in holders(temporary)]
                 if status != 0 or left:
                     failures.append(f"{name}: status {status}, left behind: {left}")
                 else:
