@@ -18,6 +18,7 @@ missing.
 import math
 import os
 import pty
+import resource
 import select
 import shutil
 import signal
@@ -38,11 +39,19 @@ def check(condition, what):
     return condition
 
 
-def record(folder, name, *options, env=None):
-    """Runs a recording with standard error in a file; its status and text."""
+def record(folder, name, *options, largest_file=None):
+    """Runs a recording with standard error in a file; its status and text.
+    With largest_file, files of the recording may grow to that many bytes
+    and no more, as a full disk lets them."""
+
+    def limit_files():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (largest_file, largest_file))
+        # A write past the limit then fails with EFBIG instead of killing.
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
     path = os.path.join(folder, name)
-    run = subprocess.run([PROGRAM, "--record", path, *options], capture_output=True, text=True, env=env,
-                         timeout=120)
+    run = subprocess.run([PROGRAM, "--record", path, *options], capture_output=True, text=True, timeout=120,
+                         preexec_fn=limit_files if largest_file else None)
     return run.returncode, run.stderr, path
 
 
@@ -228,15 +237,20 @@ def test_errors(folder):
         ("odd size in H.264", folder, "a.mp4", ["--size", "321x200"], 1, "even sides"),
         ("full disk", full, "a.webm", ["--duration", "5"], 1, "No space left on device"),
         ("full disk", full, "a.webp", ["--duration", "5"], 1, "No space left on device"),
+        # Where no file system can be mounted, a limit on the size of files
+        # fails the writes as a full disk does, with another error.
+        ("file size limit", folder, "a.webm", ["--duration", "5"], 1, "File too large"),
+        ("file size limit", folder, "a.webp", ["--duration", "5"], 1, "File too large"),
     ]
     for name, where, file_name, options, status, words in cases:
         if where == unwritable and os.geteuid() == 0 and unwritable not in mounted:
             print("skipped: %s (root writes in any folder, and no read-only file system could be mounted)" % name)
             continue
         if where == full and full not in mounted:
-            print("skipped: %s (no small file system could be mounted)" % name)
+            print("skipped: %s (no small file system could be mounted; the file size limit stands in)" % name)
             continue
-        got, error, path = record(where, file_name, "--size", "320x180", *options)
+        got, error, path = record(where, file_name, "--size", "320x180", *options,
+                                  largest_file=96 * 1024 if name == "file size limit" else None)
         lines = error.splitlines()
         check(got == status, "%s: status %d, not %d" % (name, got, status))
         check(len(lines) == 1 and lines[0].startswith("dedurovaz: ") and words in lines[0],
