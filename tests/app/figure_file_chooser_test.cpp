@@ -174,6 +174,8 @@ protected:
     int rowsAskedBeyondTable = 0;
     QWidget window;
     std::array<std::array<QLineEdit *, 4>, kRows> boxes{};
+    // Files that answer at once, whatever the machine's load.
+    ImmediateWork answering;
     FigureFileChooser chooser{window, messages, [this] { return count; }, [this](int row) {
                                   if (row < 0 || row >= kRows) {
                                       ++rowsAskedBeyondTable;
@@ -182,7 +184,7 @@ protected:
                                   const auto &r = boxes[row];
                                   return FigureRow<QLineEdit *>{r[0], r[1], r[2], r[3]};
                               },
-                              readInPlace()};
+                              readInPlace(), answering};
 };
 
 // The same window with a second chooser whose file system answers only when

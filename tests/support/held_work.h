@@ -10,6 +10,13 @@
 
 namespace dedurovaz {
 
+// Background work done at once, on the calling thread: a file system that
+// answers before the window waits for it.
+class ImmediateWork final : public BackgroundWork {
+public:
+    void start(std::function<void()> work) override { work(); }
+};
+
 // Background work that holds what it is given until the test lets it run:
 // a file system that has not answered yet.
 class HeldWork final : public BackgroundWork {
