@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The directory list opened on a folder of 60,000 folders with the AT-SPI
+# bus and registry running, as they do for a screen reader: the window must
+# answer every accessibility call within a second while the list fills
+# (tests/smoke/atspi_large_folder.py). Skipped (77) where Xvfb, D-Bus, the
+# AT-SPI bus or Python's pyatspi are missing.
+# Usage: atspi_large_folder.sh path/to/dedurovaz [folders]
+set -uo pipefail
+
+program=${1:?usage: atspi_large_folder.sh path/to/dedurovaz [folders]}
+folders=${2:-60000}
+here=$(cd "$(dirname "$0")" && pwd)
+
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+
+if [ -z "${DEDUROVAZ_ATSPI_SESSION:-}" ]; then
+  command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed (package xvfb)"
+  command -v dbus-run-session >/dev/null 2>&1 || skip "dbus-run-session is not installed (package dbus)"
+  command -v xdotool >/dev/null 2>&1 || skip "xdotool is not installed"
+  source "$here/../../scripts/xvfb.sh"
+  find_atspi_tools || skip "$atspi_missing"
+  # Everything else runs inside a D-Bus session of its own.
+  DEDUROVAZ_ATSPI_SESSION=1 DEDUROVAZ_ATSPI_LAUNCHER=$atspi_launcher DEDUROVAZ_ATSPI_PYTHON=$atspi_python \
+    exec dbus-run-session -- "$0" "$program" "$folders" 2> >(grep -v 'Failed to set fd limit' >&2)
+fi
+
+source "$here/../../scripts/xvfb.sh"
+xvfb_session
+mkdir -p "$work/start/many"
+(cd "$work/start/many" && seq -f 'folder%05g' 1 "$folders" | xargs mkdir) || fail "could not make $folders folders"
+start_xvfb
+start_helper "$DEDUROVAZ_ATSPI_LAUNCHER" --launch-immediately
+TMPDIR="$work/start" QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_program "$program"
+
+"$DEDUROVAZ_ATSPI_PYTHON" "$here/atspi_large_folder.py" "$folders" ||
+  fail "the accessibility calls (program log: $(tail -c 2000 "$work/program.log"))"
+kill -TERM "$program_pid"
+await_program 5 || fail "SIGTERM did not end the program with status 0 within 5 s: $program_status"
+echo "PASS"
