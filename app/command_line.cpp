@@ -415,10 +415,11 @@ CommandLineAnswer readCommandLine(const QStringList &arguments, const DisplayEnv
 
     CommandLineAnswer answer;
     if (!parser.parse(arguments)) {
-        // Qt's text quotes the option as it was given.
+        // Qt's text quotes the option as it was given: shown as a value is,
+        // with room for the words around it.
+        const QString error = shownText(parser.errorText(), 4 * qsizetype{kShownLength});
         answer = {CommandLineAnswer::Action::Exit, kUsageStatus, {},
-                  QStringLiteral("dedurovaz: %1 Try 'dedurovaz --help'.").arg(shownText(parser.errorText(), 4 * qsizetype{kShownLength})),
-                  {}};
+                  QStringLiteral("dedurovaz: %1 Try 'dedurovaz --help'.").arg(error), {}};
     } else if (!parser.positionalArguments().isEmpty()) {
         // Refused before anything is answered, whatever else was asked.
         answer = {CommandLineAnswer::Action::Exit, kUsageStatus, {},

@@ -46,9 +46,11 @@ TEST(StartUpTest, ScaleFactorsTheProgramCannotDrawAtAreMended)
         {"a comma for a point", QByteArray("1,5"), true, std::nullopt, "is '1,5'"},
         {"too small for a double", QByteArray("1e-400"), true, std::nullopt, "not a positive number"},
         {"an escape sequence", QByteArray("\x1b[2J"), true, std::nullopt, "is '\\x1b[2J'"},
-        {"1e9", QByteArray("1e9"), true, QByteArray("8"), "is '1e9', beyond the scales it draws at (0.25 to 8): 8 is used"},
+        {"1e9", QByteArray("1e9"), true, QByteArray("8"),
+         "is '1e9', beyond the scales it draws at (0.25 to 8): 8 is used"},
         {"just past the largest", QByteArray("8.001"), true, QByteArray("8"), "8 is used"},
-        {"0.001", QByteArray("0.001"), true, QByteArray("0.25"), "is '0.001', beyond the scales it draws at (0.25 to 8): 0.25 is used"},
+        {"0.001", QByteArray("0.001"), true, QByteArray("0.25"),
+         "is '0.001', beyond the scales it draws at (0.25 to 8): 0.25 is used"},
         {"just below the smallest", QByteArray("0.2499"), true, QByteArray("0.25"), "0.25 is used"},
     };
     for (const Case &c : cases) {
