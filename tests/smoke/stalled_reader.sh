@@ -67,14 +67,19 @@ program_itself() {
 }
 
 start() {
+  # A traced process cannot be traced again, and the leak checker of a
+  # sanitizer build stops the program's threads by tracing them: under
+  # strace it would end the program with a fatal error. Address and
+  # undefined-behaviour checks still run.
+  local traced_asan=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
   case $case in
   killed) TMPDIR="$work/start" start_program "$program" ;;
   # Only the main thread is traced: its first clone is the start's fork,
   # and later forks are made on the reading threads.
-  unforked) TMPDIR="$work/start" start_program strace -o /dev/null -e trace=clone \
+  unforked) ASAN_OPTIONS=$traced_asan TMPDIR="$work/start" start_program strace -o /dev/null -e trace=clone \
     -e inject=clone:error=EAGAIN:when=1 "$program" ;;
   # Every thread traced, every fork refused; threads are made with clone3.
-  refused) TMPDIR="$work/start" start_program strace -f -o /dev/null -e trace=clone \
+  refused) ASAN_OPTIONS=$traced_asan TMPDIR="$work/start" start_program strace -f -o /dev/null -e trace=clone \
     -e inject=clone:error=EAGAIN "$program" ;;
   esac
   find_window
