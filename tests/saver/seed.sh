@@ -33,9 +33,20 @@ pictures() { # file argument...
       [ "$(pixels_of_colour "$file" "64,0,64")" -gt 500000 ] &&
       [ "$(pixels_of_other_colours "$file" "64,0,64")" -gt 1000 ]
   }
-  wait_for 100 drawn || fail "the show $* drew no figures in 10 s: $(cat "$work/program.log")"
-  # Past the first frames, which still clear what the set-up left.
-  sleep 0.3
+  # A build with the sanitizers on a busy machine takes seconds to start.
+  wait_for 300 drawn || fail "the show $* drew no figures in 30 s: $(cat "$work/program.log")"
+  # Past the first frames, which still clear what the set-up left: those
+  # pictures never come again, so the show is steady once one does.
+  : >"$file.seen"
+  steady() {
+    import -window root "$file" 2>/dev/null || return 1
+    shot=$(convert "$file" -alpha off rgb:- | md5sum)
+    grep -q -F -x "$shot" "$file.seen" && return 0
+    echo "$shot" >>"$file.seen"
+    sleep 0.1
+    return 1
+  }
+  wait_for 300 steady || fail "the still show $* did not settle in 30 s"
   : >"$file.sums"
   for shot in $(seq 8); do
     import -window root "$file" 2>/dev/null || fail "could not read the screen"
@@ -43,7 +54,7 @@ pictures() { # file argument...
     sleep 0.1
   done
   kill -TERM "$program_pid"
-  await_program 5 || fail "the show $* did not end with status 0 on SIGTERM: $program_status"
+  await_program 20 || fail "the show $* did not end with status 0 on SIGTERM: $program_status"
 }
 
 # name, the two shows' options, whether their pictures are the same

@@ -4,7 +4,7 @@
 # with the README's `dedurovaz --root` (by its path) as its only program,
 # activating the saver starts one program for each monitor, both show our
 # figures moving, and their pictures differ; deactivating it ends our
-# programs within five seconds. The daemon refuses to run hacks as root, so as root the test runs
+# programs (within 20 s: the daemon acts on a busy machine in its own time). The daemon refuses to run hacks as root, so as root the test runs
 # it as an unprivileged user of its own, inside a D-Bus session of its own.
 # Usage: xscreensaver.sh path/to/dedurovaz
 set -uo pipefail
@@ -89,7 +89,7 @@ echo "the daemon answered after $((($(date +%s%N) - daemon_start) / 1000000)) ms
 
 run_as_user xscreensaver-command -activate >/dev/null || daemon_fail "xscreensaver-command -activate failed"
 started() { pids=($(host_program_pids)) && [ ${#pids[@]} -ge 2 ]; }
-wait_for 100 started || daemon_fail "activating the saver did not start a program on each monitor in 10 s (${#pids[@]} started)"
+wait_for 300 started || daemon_fail "activating the saver did not start a program on each monitor in 30 s (${#pids[@]} started)"
 echo "activated: the daemon runs the program as pids ${pids[*]}"
 
 # The figures on each monitor, and moving.
@@ -103,13 +103,24 @@ covered() {
   right=$(pixels_of_colour "$work/a-right.png" "64,0,64")
   [ "$left" -gt 500000 ] && [ "$right" -gt 500000 ]
 }
-wait_for 30 covered || daemon_fail "the monitors do not both show the program's surface (left $left, right $right pixels of it)"
-sleep 0.3
-import -window root "$work/b.png" 2>/dev/null && halves "$work/b.png" || fail "could not read the screen"
+wait_for 300 covered || daemon_fail "the monitors do not both show the program's surface (left $left, right $right pixels of it)"
+# Moving: a later picture differs on both monitors; a busy machine may
+# draw no frame for a while, so later pictures are taken for up to 10 s.
+moved() {
+  sleep 0.3
+  import -window root "$work/b.png" 2>/dev/null && halves "$work/b.png" || return 1
+  left_changed=$(changed_pixels "$work/a-left.png" "$work/b-left.png")
+  right_changed=$(changed_pixels "$work/a-right.png" "$work/b-right.png")
+  [ "${left_changed:-0}" -gt 500 ] && [ "${right_changed:-0}" -gt 500 ]
+}
+moved_at=$(date +%s%N)
+wait_for 30 moved
+echo "pictures $((($(date +%s%N) - moved_at) / 1000000)) ms apart"
 for side in left right; do
   figures=$(pixels_of_other_colours "$work/b-$side.png" "64,0,64")
-  changed=$(changed_pixels "$work/a-$side.png" "$work/b-$side.png")
-  echo "the $side monitor: figure pixels $figures, pixels changed in 0.3 s $changed"
+  changed_name=${side}_changed
+  changed=${!changed_name}
+  echo "the $side monitor: figure pixels $figures, pixels changed $changed"
   [ "$figures" -gt 1000 ] || fail "no figures on the $side monitor"
   [ "${changed:-0}" -gt 500 ] || fail "the figures on the $side monitor do not move"
 done
@@ -122,11 +133,11 @@ run_as_user xscreensaver-command -deactivate >/dev/null || daemon_fail "xscreens
 # The program ends within a tenth of a second of the daemon's signal; the
 # daemon itself may be slow to act on a busy machine.
 for pid in "${pids[@]}"; do
-  for _ in $(seq 100); do
+  for _ in $(seq 400); do
     running "$pid" || break
     sleep 0.05
   done
-  running "$pid" && daemon_fail "the program $pid was still running 5 s after the saver was deactivated"
+  running "$pid" && daemon_fail "the program $pid was still running 20 s after the saver was deactivated"
 done
 pids=()
 echo "deactivated: the programs ended within $((($(date +%s%N) - start) / 1000000)) ms"
