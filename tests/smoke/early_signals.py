@@ -71,6 +71,19 @@ def end(started):
         return None
 
 
+def session_ends(session, seconds=10):
+    """Whether every process of the session has ended within that time."""
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            os.killpg(session, 0)
+        except ProcessLookupError:
+            return True
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.01)
+
+
 def main():
     program = sys.argv[1]
     failures = []
@@ -89,14 +102,14 @@ def main():
                     continue
                 errors = started.stderr.read().decode(errors="replace").strip()
                 # The reading process goes with the program: nothing of the
-                # session may outlive it.
-                time.sleep(0.05)
-                try:
-                    os.killpg(started.pid, 0)
-                    failures.append(f"{name}: a process of the program outlived it")
-                    os.killpg(started.pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
+                # session may outlive it. It sees the program's end and
+                # leaves at once, though on a busy machine not at once.
+                if not session_ends(started.pid):
+                    failures.append(f"{name}: a process of the program outlived it by 10 s")
+                    try:
+                        os.killpg(started.pid, signal.SIGKILL)
+                    except ProcessLookupError:
+                        pass
                 left = os.listdir(temporary)
                 problems = []
                 if holders(temporary):
