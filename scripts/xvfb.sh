@@ -24,8 +24,8 @@
 #                       system) in the background, its output in helper_log
 #                       ($work/helper-N.log); it is ended at exit.
 #   start_program PROGRAM [ARGUMENT...]
-#                       starts the program, its output in $work/program.log,
-#                       and sets program_pid.
+#                       starts the program, its output in $work/program.log
+#                       (emptied before it starts), and sets program_pid.
 #   find_window         waits up to 20 s for the program's window and sets
 #                       window to its id; fails when none shows.
 #   await_program SECONDS
@@ -127,6 +127,10 @@ start_helper() {
 }
 
 start_program() {
+  # Emptied here, not only in the child: a wait for a line of the new
+  # program's log that ran before the child's redirection would find it in
+  # the last program's.
+  : >"$work/program.log"
   "$@" >"$work/program.log" 2>&1 &
   program_pid=$!
 }

@@ -41,6 +41,8 @@ start_isolated() {
   run_folder=$work/run-$runs
   mkdir -p "$run_folder/cwd" "$run_folder/tmp"
   [ "$tmpdir" = "=own" ] && tmpdir=$run_folder/tmp
+  # Emptied before the start, so that no wait reads the last run's log.
+  : >"$work/program.log"
   if [ "$tmpdir" = - ]; then
     (cd "$run_folder/cwd" && exec env -u XDG_RUNTIME_DIR -u TMPDIR "$program" "$@") >"$work/program.log" 2>&1 &
   else
