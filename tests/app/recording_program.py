@@ -126,7 +126,9 @@ def test_exact_frames(folder):
         ("gif", ["a.gif"], 2),
     ]
     frames = 150
-    wanted = [0, 58, 60, 61, 120, frames - 2]
+    # The start, both sides of each change of set, and the end (the last
+    # frame a GIF keeps, and the last).
+    wanted = [0, 58, 59, 60, 61, 119, 120, frames - 2, frames - 1]
     for setting, show_options, bench_options in settings:
         references = References(folder, width, height, figures, bench_options)
         for name, (file_name, *format_options), step in formats:
