@@ -55,8 +55,10 @@ QString missingPlugin();
 [[noreturn]] void failStart(const QString &fatalText)
 {
     if (const QString plugin = missingPlugin(); !plugin.isEmpty()) {
-        print(stderr, QStringLiteral("dedurovaz: Qt has no platform plugin \"%1\" here; Qt says:").arg(plugin));
-        print(stderr, fatalText);
+        // The name is the user's, and Qt's text repeats it as it stands.
+        const QString shown = shownValue(plugin);
+        print(stderr, QStringLiteral("dedurovaz: Qt has no platform plugin \"%1\" here; Qt says:").arg(shown));
+        print(stderr, QString(fatalText).replace(plugin, shown));
     } else {
         const QString display =
             !displayArgument.isEmpty() ? displayArgument : DisplayEnvironment::current().display;

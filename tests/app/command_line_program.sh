@@ -97,6 +97,19 @@ else
   failures=$((failures + 1))
 fi
 
+# Its name is the user's: shown escaped, in the line and in Qt's message.
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:4711 timeout 20 "$program" -platform $'no\e[1msuch\a' \
+  >"$work/out" 2>"$work/err"
+got=$?
+if [ "$got" -eq 1 ] && grep -qF 'no platform plugin "no\x1b[1msuch\x07"' "$work/err" &&
+  ! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$work/err"; then
+  echo "ok   a missing platform plugin's name with control characters"
+else
+  echo "FAIL a missing platform plugin's name with control characters: status $got"
+  sed -n l "$work/err" | sed 's/^/  err: /'
+  failures=$((failures + 1))
+fi
+
 # Nothing is left in the temporary directory after a start that fails,
 # whether XDG_RUNTIME_DIR is unset or names nothing Qt can use.
 : >"$work/a-file"
