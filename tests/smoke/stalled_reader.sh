@@ -55,9 +55,6 @@ printf '888,100,120,40\n' >"$work/start/more.txt"
 ln -s "$work/mount/stalled.txt" "$work/start/stalled.txt"
 start_xvfb
 export QT_LOGGING_RULES="dedurovaz.reading=true"
-# A sanitizer build's leak check at the exit cannot run under a tracer; its
-# other checks can.
-[ "$case" = killed ] || export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 log=$work/program.log
 
 # The program itself: under strace, the tracer's only child.
