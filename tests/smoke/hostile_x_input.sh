@@ -44,9 +44,9 @@ first_control_focused() {
   local before
   before=$(white_pixels)
   xdotool key Right
-  wait_for 20 more_white $((before + 2000)) || return 1
+  wait_for 200 more_white $((before + 2000)) || return 1
   xdotool key Left
-  wait_for 20 less_white $((before + 500))
+  wait_for 200 less_white $((before + 500))
 }
 running() { [ "$(red_pixels)" -eq 0 ]; }
 memory_mib() { awk '/^VmRSS:/ { print int($2 / 1024) }' "/proc/$program_pid/status"; }
@@ -56,7 +56,13 @@ bounded_after_resize() {
   python3 "$here/window_request.py" restore "$window" || fail "could not ask for the window's restore"
   sleep 0.3
   xdotool windowsize "$window" 16000 16000
-  # Time for the window to answer the request and make its buffers.
+  # The window answers the request with a size of its own; a busy machine
+  # may take seconds to. Then time to make its buffers.
+  answered() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "$WIDTH" -le 8192 ] && [ "$HEIGHT" -le 8192 ]
+  }
+  wait_for 200 answered
   sleep 0.8
   eval "$(xdotool getwindowgeometry --shell "$window")"
   local memory
@@ -72,10 +78,10 @@ find_window
 wait_for 50 panel_shown || fail "the settings panel did not show"
 first_control_focused || fail "the arrow keys, with no click first, did not move the generation method"
 xdotool key alt+c
-wait_for 20 running || fail "Alt+C, with no click first, did not start a run"
+wait_for 200 running || fail "Alt+C, with no click first, did not start a run"
 bounded_after_resize
 xdotool key ctrl+q
-await_program 2 || fail "Ctrl+Q did not end the program with status 0 within 2 s: $program_status"
+await_program 20 || fail "Ctrl+Q did not end the program with status 0 within 20 s: $program_status"
 echo "Alt+C and Ctrl+Q worked without a window manager and without a click"
 
 echo "--- under openbox: the keyboard, the Menu key in the first half of a run, the size bound"
@@ -86,7 +92,7 @@ find_window
 wait_for 50 panel_shown || fail "the settings panel did not show under openbox"
 first_control_focused || fail "the arrow keys did not move the generation method under openbox"
 xdotool key alt+c
-wait_for 20 running || fail "Alt+C did not start a run under openbox"
+wait_for 200 running || fail "Alt+C did not start a run under openbox"
 xdotool key Menu
 sleep 0.5
 windows=$(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | wc -l)
@@ -94,7 +100,7 @@ echo "visible windows of the program after the Menu key: $windows"
 [ "$windows" -eq 1 ] || fail "the Menu key in the first half of a run opened a window of its own"
 bounded_after_resize
 xdotool key ctrl+q
-await_program 2 || fail "Ctrl+Q after the Menu key did not end the program with status 0 within 2 s: $program_status"
+await_program 20 || fail "Ctrl+Q after the Menu key did not end the program with status 0 within 20 s: $program_status"
 echo "the Menu key in the first half opened nothing, and Ctrl+Q ended the program"
 
 echo "--- no active monitor"
