@@ -59,6 +59,23 @@ socket_up() { socket=$(cd "$runtime" && ls wayland-* 2>/dev/null | grep -v lock 
 wait_for 100 socket_up || fail "sway did not start: $(tail -n 20 "$sway_log")"
 in_session=("${session[@]}" WAYLAND_DISPLAY="$socket")
 shoot() { "${in_session[@]}" grim - >"$1" 2>>"$work/grim.log"; }
+# Whether the window that has sway's keyboard focus is the show's with
+# that process id.
+show_focused() { # pid
+  "${in_session[@]}" swaymsg -s "$(ls "$runtime"/sway-ipc.*.sock | head -n1)" -t get_tree 2>/dev/null |
+    python3 -c '
+import json, sys
+def focused(node):
+    if node.get("focused"):
+        return node
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        found = focused(child)
+        if found:
+            return found
+node = focused(json.load(sys.stdin)) or {}
+sys.exit(0 if node.get("pid") == int(sys.argv[1]) else 1)
+' "$1"
+}
 # One virtual pointer for the whole test, given its steps line by line.
 coproc pointer_process { "${in_session[@]}" python3 "$here/virtual_pointer.py" 2>"$work/pointer.log"; }
 helper_pids+=("$pointer_process_PID")
@@ -88,7 +105,7 @@ still_up() { # label
   kill -0 "$program_pid" 2>/dev/null || { await_program 0; fail "$1 ended the show (status $program_status)"; }
 }
 ends() { # label
-  await_program 3 || fail "$1 did not end the show with status 0 within 3 s (it is $program_status): $(grep -a "wl_pointer\|wl_keyboard" "$work/program.log" | tail -20)"
+  await_program 20 || fail "$1 did not end the show with status 0 within 20 s (it is $program_status): $(grep -a "wl_pointer\|wl_keyboard" "$work/program.log" | tail -20)"
   echo "$1 ended the show with status 0 in $program_waited_ms ms"
 }
 
@@ -113,6 +130,10 @@ echo "=== a key ==="
 start_show
 pointer move 0 0
 still_up "the pointer's entry"
+# A key goes to the window with the keyboard focus, which sway gives the
+# show's window once it is mapped full screen: on a busy machine, a while
+# after the show covers the outputs.
+wait_for 200 show_focused "$program_pid" || fail "sway gave none of the show's windows the keyboard focus: $(tail -n 20 "$sway_log")"
 "${in_session[@]}" wtype -s 300 -k space || fail "wtype failed"
 ends "a key"
 
@@ -147,7 +168,7 @@ moving=$(changed_pixels "$work/a.png" "$work/b.png")
 echo "the third output gone: the show goes on on the others ($moving pixels changed in 0.3 s)"
 [ "${moving:-0}" -gt 500 ] || fail "the show stopped moving when an output went"
 kill -TERM "$program_pid"
-await_program 3 || fail "SIGTERM did not end the show with status 0: $program_status"
+await_program 20 || fail "SIGTERM did not end the show with status 0: $program_status"
 
 echo "=== the README's idle tool: swayidle timeout 300 'dedurovaz --fullscreen', one second here ==="
 start_helper "${in_session[@]}" swayidle timeout 1 'dedurovaz --fullscreen'
@@ -160,15 +181,16 @@ echo "idle: swayidle started the show as pid $show"
 # the idle tool nor started by hand.
 "${in_session[@]}" dedurovaz --fullscreen >"$work/second.log" 2>&1 &
 second=$!
-wait_for 50 none_running "$second" || fail "a second full-screen show on the same display kept running"
+wait_for 200 none_running "$second" || fail "a second full-screen show on the same display kept running"
 wait "$second" || fail "a second full-screen show ended with status $?"
 grep -q "already" "$work/second.log" || fail "a second full-screen show did not say why it ended: $(cat "$work/second.log")"
 sleep 1.5
 one_show && [ "${shows[0]}" = "$show" ] || fail "the show is not the one show after 1.5 s more of idle time (${shows[*]:-none})"
 echo "a second show refused: $(cat "$work/second.log")"
+wait_for 200 show_focused "$show" || fail "sway gave none of the idle show's windows the keyboard focus"
 "${in_session[@]}" wtype -s 300 -k space || fail "wtype failed"
 gone() { ! kill -0 "$show" 2>/dev/null; }
-wait_for 30 gone || fail "a key did not end the show that swayidle started"
+wait_for 200 gone || fail "a key did not end the show that swayidle started"
 # The next idle time starts a show again, one.
 wait_for 100 one_show || fail "the next idle time did not start one show (${#shows[@]} run)"
 [ "${shows[0]}" != "$show" ] || fail "the ended show is still counted"
