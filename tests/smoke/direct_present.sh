@@ -136,12 +136,12 @@ run_on() {
   sleep 0.5
   eval "$(xdotool getwindowgeometry --shell "$window")"
   # Rotation, movement and dilating No (from Automatic, which has the
-  # focus, each frame is the next Tab stop and Right chooses No), twenty
+  # focus, each frame is the next Tab stop and Right chooses No), forty
   # seconds: the first half leaves time for the steps below on a slow
-  # machine.
+  # machine (twenty seconds were too few for them on two busy cores).
   xdotool key Tab Right Tab Right Tab Right
   sleep 0.3
-  xdotool key alt+r ctrl+a type 20
+  xdotool key alt+r ctrl+a type 40
   xdotool key alt+c
   local started=$(date +%s%N)
 
@@ -189,7 +189,7 @@ run_on() {
 
   # The second half: the stop button at the top left over the surface, and
   # the figures as they were around it.
-  sleep "$(until_second 11.5)"
+  sleep "$(until_second 21.5)"
   wait_for 20 stop_button_shown || fail "the stop button does not show over the frames"
   steady_shot "$name-stop"
   if [ "$kind" = direct ]; then
@@ -201,7 +201,7 @@ run_on() {
   # The run's end: the frames' window goes, and the window shows the last
   # frame under the start and quit buttons (and where the stop button was,
   # which the resized screenshot may hold).
-  sleep "$(until_second 21.5)"
+  sleep "$(until_second 41.5)"
   wait_for 50 panel_shown || fail "the start button did not come back after the run"
   if [ "$kind" = direct ]; then
     has_child_window "$small IsUnMapped" || fail "the child window stays after the run: $frames"
@@ -233,7 +233,9 @@ moving_run() {
   xdotool key alt+f ctrl+a type 30
   xdotool key alt+r ctrl+a type 4
   xdotool key alt+c
-  sleep 5.5
+  # The panel comes back when the run has ended.
+  sleep 4
+  wait_for 200 panel_shown || fail "the start button did not come back after the short run"
   steady_shot moving-end
   xdotool windowsize "$window" 1279 800
   sleep 0.8
