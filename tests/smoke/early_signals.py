@@ -60,6 +60,17 @@ def holders(folder):
     return found
 
 
+def still_held(folder, seconds=10):
+    """None as soon as no process holds something in the folder; those that
+    still do when the time is up."""
+    deadline = time.monotonic() + seconds
+    while True:
+        found = holders(folder)
+        if not found or time.monotonic() > deadline:
+            return found
+        time.sleep(0.05)
+
+
 def end(started):
     """The program's exit status once it has ended, or None when it still
     ran 10 s later; it is killed then, with every process of its session."""
@@ -110,10 +121,12 @@ def main():
                         os.killpg(started.pid, signal.SIGKILL)
                     except ProcessLookupError:
                         pass
+                # The watcher, too, leaves once the program has ended.
+                holding = still_held(temporary)
                 left = os.listdir(temporary)
                 problems = []
-                if holders(temporary):
-                    problems.append(f"processes {holders(temporary)} still hold the temporary directory")
+                if holding:
+                    problems.append(f"processes {holding} still hold the temporary directory 10 s later")
                 if status != 0 and (caught or status != -sent):
                     problems.append(f"status {status}")
                 if left:
