@@ -21,8 +21,10 @@
 #   a ratio to the floor's: paced W0 (one small figure: what presenting a
 #   frame costs), W1 and W3 at scale 1 on 1920x1080; hidpi W1 and W3 at
 #   scale 2 on 3840x2160 and W3 at scale 2 on 7680x4320, W3 also with the
-#   program and the X server on 4 and on 2 CPUs (taskset -c 0-3, 0-1);
-#   start-up to the first full frame against a minimal Qt window.
+#   program and the X server on 4 and on 2 CPUs (taskset -c 0-3, 0-1), and
+#   W3 at scale 4 on 7680x4320; where the program logs its own count of the
+#   frames it put, that count too; start-up to the first full frame against
+#   a minimal Qt window.
 #
 # Usage: bench/run.sh [--harness DIR] [--compare BUILD] [--only PARTS]
 #                     [--runs N] [--paced-runs N] [--quick]
