@@ -94,7 +94,8 @@ void showOnEveryScreen(ShowRequest request, TimeServices time, const bool &stop)
                 shows[i]->setPaced(i == 0);
             notePresentation(QStringLiteral("full-screen show"),
                              shows.empty() ? QStringLiteral("no monitor is on; waiting for one")
-                                           : QStringLiteral("on %1 screens").arg(shows.size()));
+                                           : shows.size() == 1 ? QStringLiteral("on 1 screen")
+                                                              : QStringLiteral("on %1 screens").arg(shows.size()));
         }
         if (shows.empty()) {
             if (stop)
