@@ -168,7 +168,7 @@ moving=$(changed_pixels "$work/a.png" "$work/b.png")
 echo "the third output gone: the show goes on on the others ($moving pixels changed in 0.3 s)"
 [ "${moving:-0}" -gt 500 ] || fail "the show stopped moving when an output went"
 kill -TERM "$program_pid"
-await_program 20 || fail "SIGTERM did not end the show with status 0: $program_status"
+await_program 20 || fail "SIGTERM did not end the show with status 0: $program_status: $(grep -v '^\[' "$work/program.log" | tail -n 60)"
 
 echo "=== the README's idle tool: swayidle timeout 300 'dedurovaz --fullscreen', one second here ==="
 start_helper "${in_session[@]}" swayidle timeout 1 'dedurovaz --fullscreen'
