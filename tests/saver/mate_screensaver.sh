@@ -78,17 +78,7 @@ started() { pids=($(host_program_pids)) && [ ${#pids[@]} -ge 1 ]; }
 wait_for 100 started || daemon_fail "activating the saver did not start the installed program in 10 s"
 grep -q "Setting command for job: 'dedurovaz --root'" "$daemon_log" || daemon_fail "the daemon did not take the theme's command"
 echo "activated: the daemon runs the installed program as pid ${pids[*]}"
-covered() {
-  import -window root "$work/a.png" 2>/dev/null && shown=$(pixels_of_colour "$work/a.png" "64,0,64") && [ "$shown" -gt 500000 ]
-}
-wait_for 50 covered || daemon_fail "the screen does not show the program's surface (${shown:-0} pixels of it)"
-sleep 0.3
-import -window root "$work/b.png" 2>/dev/null || fail "could not read the screen"
-figures=$(pixels_of_other_colours "$work/b.png" "64,0,64")
-changed=$(changed_pixels "$work/a.png" "$work/b.png")
-echo "on the screen: surface pixels $shown, figure pixels $figures, pixels changed in 0.3 s $changed"
-[ "$figures" -gt 1000 ] || fail "no figures on the screen"
-[ "${changed:-0}" -gt 500 ] || fail "the figures on the screen do not move"
+root_shows_moving_figures 500000 daemon_fail
 
 start=$(date +%s%N)
 "${user_command[@]}" mate-screensaver-command --deactivate >/dev/null || daemon_fail "mate-screensaver-command --deactivate failed"

@@ -52,17 +52,8 @@ echo "SIGTERM ended the waiting show with status 0 in $program_waited_ms ms"
 start_program "$program" --fullscreen
 sleep 0.5
 output_on
-covered() {
-  import -window root "$work/a.png" 2>/dev/null && [ "$(pixels_of_colour "$work/a.png" "64,0,64")" -gt 900000 ]
-}
-wait_for 100 covered || fail "the show did not cover the screen once the output was on: $(cat "$work/program.log")"
-sleep 0.3
-import -window root "$work/b.png" 2>/dev/null || fail "could not read the screen"
-figures=$(pixels_of_other_colours "$work/b.png" "64,0,64")
-changed=$(changed_pixels "$work/a.png" "$work/b.png")
-echo "the output on: figure pixels $figures, pixels changed in 0.3 s $changed"
-[ "$figures" -gt 1000 ] || fail "no figures once the output is on"
-[ "${changed:-0}" -gt 500 ] || fail "the figures do not move once the output is on"
+shows_failed() { fail "once the output is on, $*: $(cat "$work/program.log")"; }
+root_shows_moving_figures 900000 shows_failed
 window=$(viewable | head -n1)
 xdotool windowfocus "$window" key space
 await_program 3 || fail "a key did not end the show with status 0: $program_status"

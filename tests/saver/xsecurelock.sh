@@ -55,17 +55,7 @@ locker_fail() { fail "$*; the locker's log ends: $(tail -n 15 "$locker_log")"; }
 started() { pids=($(host_program_pids)) && [ ${#pids[@]} -ge 1 ]; }
 wait_for 100 started || locker_fail "locking did not start the program in 10 s"
 echo "locked: the saver runs the program as pid ${pids[*]}"
-covered() {
-  import -window root "$work/a.png" 2>/dev/null && shown=$(pixels_of_colour "$work/a.png" "64,0,64") && [ "$shown" -gt 500000 ]
-}
-wait_for 50 covered || locker_fail "the screen does not show the program's surface (${shown:-0} pixels of it)"
-sleep 0.3
-import -window root "$work/b.png" 2>/dev/null || fail "could not read the screen"
-figures=$(pixels_of_other_colours "$work/b.png" "64,0,64")
-changed=$(changed_pixels "$work/a.png" "$work/b.png")
-echo "on the screen: surface pixels $shown, figure pixels $figures, pixels changed in 0.3 s $changed"
-[ "$figures" -gt 1000 ] || fail "no figures on the screen"
-[ "${changed:-0}" -gt 500 ] || fail "the figures on the screen do not move"
+root_shows_moving_figures 500000 locker_fail
 
 start=$(date +%s%N)
 kill -TERM "$locker_pid"
