@@ -8,15 +8,15 @@
 
 #include <QApplication>
 
-#include "app/start_up.h"
 #include "app/main_window.h"
 #include "app/recording.h"
-#include "platform/runtime/runtime_directory.h"
 #include "app/show_start.h"
+#include "app/start_up.h"
 #include "files/reading_jobs.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/reading_process.h"
 #include "platform/runtime/resource_limits.h"
+#include "platform/runtime/runtime_directory.h"
 #include "platform/runtime/session_bus.h"
 #include "platform/runtime/termination_signals.h"
 #include "platform/screen/screen_depth.h"
