@@ -12,44 +12,9 @@ import time
 
 import pyatspi
 
+from atspi_tree import application, fail, find, wait_for
+
 LONGEST = 1.0  # seconds a screen reader's user may wait for an answer
-
-
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
-def wait_for(condition, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    fail(what)
-
-
-def application():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for index in range(desktop.childCount):
-        child = desktop.getChildAtIndex(index)
-        if child is not None and child.name == "dedurovaz":
-            return child
-    return None
-
-
-def find(node, role, name):
-    if node.getRoleName() == role and node.name == name:
-        return node
-    if node.getRoleName() == "list":
-        return None
-    for index in range(node.childCount):
-        child = node.getChildAtIndex(index)
-        found = find(child, role, name) if child is not None else None
-        if found is not None:
-            return found
-    return None
 
 
 def main():
