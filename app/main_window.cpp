@@ -25,6 +25,7 @@
 #include "engine/entry_rules.h"
 #include "engine/run.h"
 #include "platform/runtime/random_source.h"
+#include "platform/screen/frame_answer.h"
 #include "platform/widgets/hidden_controls.h"
 #include "platform/widgets/message_service.h"
 #include "platform/draw/surface_image.h"
@@ -204,8 +205,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // The running loop still uses the window and its surface, so nothing
     // is destroyed here: a run sees the flag at its next frame and unwinds,
     // a run about to start does not start, and the program ends once the
-    // click handler has returned.
+    // click handler has returned. Qt hides the window once the close is
+    // accepted.
     closed_ = true;
+    awaitFrameAnswer(windowHandle());
     event->accept();
 }
 

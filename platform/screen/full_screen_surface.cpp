@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "platform/screen/frame_answer.h"
+
 namespace dedurovaz {
 
 FullScreenSurface::FullScreenSurface(const QColor &backColor, QScreen *screen)
@@ -23,6 +25,8 @@ FullScreenSurface::FullScreenSurface(const QColor &backColor, QScreen *screen)
     if (screen)
         setScreen(screen);
 }
+
+FullScreenSurface::~FullScreenSurface() { awaitFrameAnswer(windowHandle()); }
 
 void FullScreenSurface::showOnScreen()
 {
@@ -79,6 +83,8 @@ void FullScreenSurface::mouseMoveEvent(QMouseEvent *event)
 void FullScreenSurface::closeEvent(QCloseEvent *event)
 {
     closed_ = true;
+    // Qt hides the window once the close is accepted.
+    awaitFrameAnswer(windowHandle());
     event->accept();
 }
 

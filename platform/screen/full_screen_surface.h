@@ -27,6 +27,7 @@ public:
 
     // On the given screen, or on the primary one.
     explicit FullScreenSurface(const QColor &backColor, QScreen *screen = nullptr);
+    ~FullScreenSurface() override;
 
     // Shows the window full screen and waits, for two seconds at most, until
     // it is on the screen at its full size.

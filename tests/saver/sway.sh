@@ -5,7 +5,8 @@
 # (a virtual pointer of the test's own, virtual_pointer.py), while the
 # pointer's entry into the window and a tremble leave it up. An output
 # that comes gets a show of its own; when it goes, the show goes on on the
-# others. The README's swayidle line starts one show, never a second on
+# others. Fifteen shows ended by SIGTERM at random moments each end with
+# status 0. The README's swayidle line starts one show, never a second on
 # top, and again at the next idle time. sway runs as an
 # unprivileged user of the test's own, inside a D-Bus session of its own,
 # with -D noscanout, so that grim captures what a full-screen window shows
@@ -169,6 +170,17 @@ echo "the third output gone: the show goes on on the others ($moving pixels chan
 [ "${moving:-0}" -gt 500 ] || fail "the show stopped moving when an output went"
 kill -TERM "$program_pid"
 await_program 20 || fail "SIGTERM did not end the show with status 0: $program_status: $(grep -v '^\[' "$work/program.log" | tail -n 60)"
+
+echo "=== ended again and again, at any moment of its frames ==="
+# Each output's window waits on the compositor for every frame; a window
+# that goes while an answer is on its way must not take the program down.
+for end in $(seq 1 15); do
+  start_show
+  sleep "0.$((RANDOM % 10))"
+  kill -TERM "$program_pid"
+  await_program 20 || fail "end $end: SIGTERM did not end the show with status 0: $program_status: $(grep -v '^\[' "$work/program.log" | tail -n 20)"
+done
+echo "15 shows ended by SIGTERM at random moments, each with status 0"
 
 echo "=== the README's idle tool: swayidle timeout 300 'dedurovaz --fullscreen', one second here ==="
 start_helper "${in_session[@]}" swayidle timeout 1 'dedurovaz --fullscreen'
