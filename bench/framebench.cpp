@@ -83,7 +83,7 @@ Options (a value may follow as the next argument or after "="):
                       raddir movedir ang, as key=value pairs; the summary
                       then goes to standard error
   --png FILE          save the last frame as a PNG image
-  --workers N         draw each frame in bands by N threads, 1..8 (default:
+  --workers N         draw each frame in bands by N threads, 1..16 (default:
                       as many as the program would for the frame's pixel
                       writes); the summary is followed by "workers=N" on
                       standard error, the number that drew the last frame

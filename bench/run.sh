@@ -268,15 +268,18 @@ print('$shown app_cpu=%.1f%% xserver_cpu=%.1f%%' % (100 * ($a1 - $a0) / hz / dt,
 }
 
 # The program's own count of the frames it put, from its presentation log
-# (one line a second), over the whole seconds of the run: the first two and
-# the last are left out, as the run starts and ends in them.
-own_count() {
+# (one line a second from the first frame), over the seconds the harness
+# measures: it starts measuring 2 s after the run starts, for the seconds
+# given. Before them the run starts; after them the harness takes a
+# screenshot, which at 8K holds the X server for a second or two.
+own_count() { # seconds
   python3 -c '
 import re, sys
-seconds = [(int(m[1]), int(m[2])) for m in re.finditer(r"frames put in the last second: (\d+), slots missed: (\d+)", sys.stdin.read())][2:-1]
+first, count = 2, int(sys.argv[1])
+seconds = [(int(m[1]), int(m[2])) for m in re.finditer(r"frames put in the last second: (\d+), slots missed: (\d+)", sys.stdin.read())][first:first + count]
 if seconds:
     put = [p for p, _ in seconds]
-    print("own_fps=%.1f own_worst=%d own_missed=%d" % (sum(put) / len(put), min(put), sum(m for _, m in seconds)))'
+    print("own_fps=%.1f own_worst=%d own_missed=%d" % (sum(put) / len(put), min(put), sum(m for _, m in seconds)))' "$1"
 }
 
 # One paced run of the program (of this build or the compared one) through
@@ -293,7 +296,7 @@ paced_once() { # who file scale screen seconds
       SCALE=$3 DISP=$disp PROGRAM=$binary PROGRAM_LOG=$work/program.log QT_LOGGING_RULES=dedurovaz.presentation.info=true \
         "${pin[@]}" "$harness/paced_run.sh" "$work/program" "$2" "$5" "$4" 2>/dev/null | tail -n 1 || true
       wait_display_ended "$disp"
-      own_count <"$work/program.log"
+      own_count "$5" <"$work/program.log"
       ;;
   esac
 }
@@ -322,7 +325,7 @@ shown_rows() { # label who
   row "$1, shown" "$(get $2.fps) (worst second $(median_count ${values[$2.worst_second]:-}))" "frames a second"
   [ -z "${values[$2.own_fps]// /}" ] ||
     row "$1, put as the program counts" "$(get $2.own_fps) (worst second $(median_count ${values[$2.own_worst]}))" \
-      "frames a second, $(median_count ${values[$2.own_missed]}) slots missed in its whole seconds"
+      "frames a second, $(median_count ${values[$2.own_missed]}) slots missed in the seconds measured"
 }
 
 paced_note=

@@ -6,7 +6,7 @@
 namespace dedurovaz {
 
 // The most bands a frame is cut into: one for each drawing worker.
-inline constexpr int kMaxBands = 8;
+inline constexpr int kMaxBands = 16;
 
 // A frame's surface cut into bands of whole rows: band b holds the rows
 // edges[b] .. edges[b + 1] - 1, with edges[0] = 0 and edges[count] = the

@@ -84,6 +84,7 @@ void drawStepsOfWeight(const LineSteps &steps, Pixel *bits, std::ptrdiff_t strid
     switch (steps.weight) {
     case 2: drawSteps<2>(steps, bits, majorStep, minorStride, pixel); break;
     case 3: drawSteps<3>(steps, bits, majorStep, minorStride, pixel); break;
+    case 4: drawSteps<4>(steps, bits, majorStep, minorStride, pixel); break;
     default: drawSteps<0>(steps, bits, majorStep, minorStride, pixel); break;
     }
 }
@@ -156,6 +157,7 @@ inline void drawShallowRunsOfWeight(const LineSteps &steps, std::uint8_t *bits, 
     switch (steps.weight) {
     case 1: drawShallowRuns<1>(steps, bits, stride, index); break;
     case 2: drawShallowRuns<2>(steps, bits, stride, index); break;
+    case 4: drawShallowRuns<4>(steps, bits, stride, index); break;
     default: drawShallowRuns<0>(steps, bits, stride, index); break;
     }
 }

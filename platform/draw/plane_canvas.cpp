@@ -57,7 +57,7 @@ PlaneCanvas::PlaneCanvas(QSize size, Colour backColor, double devicePixelRatio)
     rebuild();
     clear();
     qCInfo(drawingLog, "drawing workers: one for each %lld pixel writes of a frame, at most %d (%d processors usable)",
-           static_cast<long long>(kWritesPerWorker), std::min(kMaxWorkers, processors_), processors_);
+           static_cast<long long>(kWritesPerWorker), mostWorkers(processors_), processors_);
     // The colour lookup is chosen now, so that the log says it at start-up.
     fastestLookup();
 }
@@ -119,12 +119,18 @@ void PlaneCanvas::setWorkers(int count)
         qCInfo(drawingLog, "drawing workers: %d for every frame, as asked", forcedWorkers_);
 }
 
+int PlaneCanvas::mostWorkers(int processors)
+{
+    constexpr int kAllUpTo = 8;
+    constexpr int kLeftFree = 2;
+    return std::clamp(std::max(std::min(processors, kAllUpTo), processors - kLeftFree), 1, kMaxWorkers);
+}
+
 int PlaneCanvas::workersFor(std::int64_t writes) const
 {
     if (forcedWorkers_ > 0)
         return forcedWorkers_;
-    const int most = std::min(kMaxWorkers, processors_);
-    return int(std::clamp<std::int64_t>(writes / kWritesPerWorker, 1, most));
+    return int(std::clamp<std::int64_t>(writes / kWritesPerWorker, 1, mostWorkers(processors_)));
 }
 
 void PlaneCanvas::rebuild()

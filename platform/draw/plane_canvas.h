@@ -40,8 +40,8 @@ namespace dedurovaz {
 // into bands of rows with an equal share of the frame's pixel writes, and
 // each band's worker draws every line of the frame within its band, in the
 // order given, when the frame is shown or read. There is about one worker
-// for each 8 million pixel writes of a frame, at most 8 and no more than
-// the processors the program may run on; a lighter frame is drawn by the
+// for each 8 million pixel writes of a frame, at most mostWorkers() of the
+// processors the program may run on; a lighter frame is drawn by the
 // calling thread alone, line by line as the lines come. Either way the
 // pixels are the same. All calls come from one thread.
 class PlaneCanvas final : public Canvas {
@@ -101,6 +101,13 @@ public:
     // The number of workers that drew the last frame.
     int workers() const { return lastWorkers_; }
     static constexpr int kMaxWorkers = kMaxBands;
+    // The most workers a frame gets with this many processors usable: every
+    // processor up to 8; past 8, all but two, which stay free for the window
+    // system and the program's other threads (a worker woken on a processor
+    // that another thread holds waits for the scheduler's turn, a few
+    // milliseconds, and the whole frame with it); and never more than
+    // kMaxWorkers.
+    static int mostWorkers(int processors);
 
 private:
     struct PendingLine {

@@ -13,7 +13,7 @@
 // The input, little-endian, missing bytes read as zero:
 //   u16 width - 1 (mod 8192), u16 height - 1 (mod 8192), u8 frames - 1 (mod 4),
 //   u8 flags (bit 0 pulsing, bit 1 movement, bits 2-3 the ratio: 1, 2, 1.5,
-//   3, bits 4-6 the number of workers that draw the canvas's bands less
+//   3, bits 4-7 the number of workers that draw the canvas's bands less
 //   1), i16 figs, then per figure i16 npts, cx, cy, rad, minrad, maxrad,
 //   raddir, movedir, i32 figcolor, f32 ang, angstep, rotstep (raw bits: NaN
 //   and the infinities included).
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static PlaneCanvas fast(QSize(1, 1), rgb(0, 0, 0));
     static PlainCanvas plain(QSize(1, 1), rgb(0, 0, 0));
     const double ratio = kRatios[(flags >> 2) & 3];
-    fast.setWorkers(1 + ((flags >> 4) & 7));
+    fast.setWorkers(1 + ((flags >> 4) & 15));
     fast.setDevicePixelRatio(ratio);
     fast.resize(QSize(width, height));
     fast.clear();

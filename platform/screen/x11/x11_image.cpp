@@ -32,8 +32,11 @@ SteadyTime now()
     return std::chrono::duration_cast<SteadyTime>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-// One slot of the frame rate.
+// One slot of the frame rate, and how soon after the last a frame comes
+// when it does not come at a slot of its own: the slots' start may shift by
+// the time the program takes to get to the frame.
 constexpr SteadyTime kSlot = SteadyTime(std::chrono::seconds(1)) / FramePacer::kFramesPerSecond;
+constexpr SteadyTime kSoonAfter = kSlot / 2;
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
@@ -246,7 +249,7 @@ X11Connection::Wait X11Image::settle()
         [this](const xcb_generic_event_t &event) { handle(event); });
 }
 
-X11Image::Shared *X11Image::writable(std::size_t bytes)
+X11Image::Shared *X11Image::writable(std::size_t bytes, SteadyTime sinceLastFrame)
 {
     // Too small, or far larger than needed after a shrink: made again.
     const auto fits = [bytes](const Shared &image) {
@@ -255,9 +258,12 @@ X11Image::Shared *X11Image::writable(std::size_t bytes)
     Shared &first = images_[current_];
     Shared &second = images_[1 - current_];
     const auto handler = [this](const xcb_generic_event_t &event) { handle(event); };
-    // A frame within a slot of the last waits for the server, as a rule
-    // not at all.
-    if (first.reading && now() - lastPut_ < kSlot) {
+    // A frame that comes soon after the last (not at a slot of its own: a
+    // repaint) waits for the server, as a rule not at all. The frames
+    // begin a slot apart, a frame late by its drawing at once after the
+    // last; a frame that finds the server reading the last one then has
+    // found the server behind, and waiting would only make it later.
+    if (first.reading && sinceLastFrame < kSoonAfter) {
         const X11Connection::Wait wait = connection_.awaitEvents([&first] { return !first.reading; }, handler);
         if (wait != X11Connection::Wait::Done) {
             failure_ = waitName(wait);
@@ -275,7 +281,7 @@ X11Image::Shared *X11Image::writable(std::size_t bytes)
         }
         if (!secondAnnounced_) {
             secondAnnounced_ = true;
-            notePresentation(user_, QStringLiteral("a frame came a slot after the last, which the server was still reading: "
+            notePresentation(user_, QStringLiteral("a frame found the server still reading the last a slot later: "
                                        "a second image for such frames"));
         }
         current_ = 1 - current_;
@@ -300,9 +306,12 @@ bool X11Image::put(PlaneCanvas &canvas, const QRegion &device)
         choosePath(canvas.deviceSize());
     if (device.isEmpty())
         return true;
+    const SteadyTime start = now();
+    const SteadyTime sinceLastFrame = start - lastStart_;
+    lastStart_ = start;
     if (path_ != Path::PlainPuts) {
         const QSize size = canvas.deviceSize();
-        Shared *image = writable(std::size_t(size.width()) * std::size_t(size.height()) * 4);
+        Shared *image = writable(std::size_t(size.width()) * std::size_t(size.height()) * 4, sinceLastFrame);
         if (image != nullptr) {
             size_ = size;
             putShared(*image, canvas, device);

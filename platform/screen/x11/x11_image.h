@@ -29,11 +29,13 @@ class PlaneCanvas;
 //
 // A shared image is never written while the server may still be reading
 // it: each frame's last put asks the server to say when it has read the
-// image. A frame that comes a slot of the frame rate or more after the last
-// and finds the server still reading it (the server has missed the slot)
-// composes into a second image, made then, and waits only when both are
-// being read; frames on time use the one image throughout, and wait, as a
-// rule not at all, for the server to finish reading it.
+// image. A frame that comes at a slot of its own (half a slot of the frame
+// rate or more after the last one began) and finds the server still reading
+// the last (the server has missed the slot) composes into a second image,
+// made then, and waits only when both are being read; frames whose last
+// image the server has read use the one image throughout, and a frame that
+// comes sooner (a repaint) waits, as a rule not at all, for the server to
+// finish reading it.
 //
 // The owner reads the connection's events and hands each one to handle()
 // first.
@@ -90,7 +92,7 @@ private:
     bool makeSegment(Shared &image, std::size_t bytes);
     void drop(Shared &image);
     void fallBack(const QString &reason);
-    Shared *writable(std::size_t bytes);
+    Shared *writable(std::size_t bytes, SteadyTime sinceLastFrame);
     void putShared(Shared &image, PlaneCanvas &canvas, const QRegion &device);
     bool putPlain(PlaneCanvas &canvas, const QRegion &device);
     void countFrame();
@@ -118,6 +120,8 @@ private:
     std::vector<std::uint32_t> strip_;
     FrameCount frames_;
     SteadyTime lastPut_{};
+    // When the last put began.
+    SteadyTime lastStart_{};
 };
 
 } // namespace dedurovaz

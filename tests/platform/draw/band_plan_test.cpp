@@ -50,6 +50,7 @@ TEST(BandPlan, CutsEveryRowIntoOrderedBands)
         {"all writes in the first row", 500, 8, 0, 0, 8},
         {"all writes in the last row", 500, 8, 499, 499, 8},
         {"writes in a middle stretch", 1080, 6, 400, 420, 6},
+        {"the most bands", 4320, kMaxBands, 0, 4319, kMaxBands},
         {"no rows", 0, 4, -1, -1, 0},
     };
     for (const Case &c : cases) {
@@ -87,6 +88,7 @@ TEST(BandPlan, SharesTheWritesEqually)
         {"even over the surface", 1080, 4, {{0, 1079, 1e6}}},
         {"heavy top, light bottom", 1080, 8, {{0, 200, 9e5}, {201, 1079, 1e5}}},
         {"overlapping lines", 2160, 7, {{100, 1500, 3e5}, {800, 900, 4e5}, {1200, 2159, 2e5}}},
+        {"the most bands over an 8K screen", 4320, kMaxBands, {{0, 4319, 1e8}, {1000, 3000, 5e7}}},
         {"two far stretches", 1000, 3, {{10, 30, 5e4}, {900, 990, 5e4}}},
     };
     for (const Case &c : cases) {

@@ -313,9 +313,10 @@ struct RandomLines {
     }
 };
 
-// The ratios the surface is tested at: whole ones, and the fractional ones
-// of common desktop scales.
-constexpr double kRatios[] = {1.0, 2.0, 3.0, 1.25, 1.5};
+// The ratios the surface is tested at: whole ones (up to 4, the widest
+// band with loops of its own), and the fractional ones of common desktop
+// scales.
+constexpr double kRatios[] = {1.0, 2.0, 3.0, 4.0, 1.25, 1.5};
 
 TEST(PlaneCanvasLine, SamePixelsEitherWayRound)
 {
@@ -800,6 +801,7 @@ TEST(PlaneCanvasRun, FastDrawingGivesThePlainPixelsFrameByFrame)
         {"random at 1.25", Figures::Automatic, {400, 300}, 1.25, 10},
         {"W3 at 1.5", Figures::W3, {900, 700}, 1.5, 2},
         {"W3 at 3", Figures::W3, {700, 700}, 3.0, 1},
+        {"W3 at 4", Figures::W3, {640, 480}, 4.0, 1},
         {"random on 1 x 1", Figures::Automatic, {1, 1}, 1.0, 20},
         {"random on 1 x 1 at 2", Figures::Automatic, {1, 1}, 2.0, 20},
         {"random on 7 x 3", Figures::Automatic, {7, 3}, 1.0, 20},
@@ -870,7 +872,7 @@ TEST(PlaneCanvasRun, BandsGiveThePlainPixelsForAnyLines)
 {
     constexpr float kMax = std::numeric_limits<float>::max();
     for (double ratio : kRatios) {
-        for (int workers : {2, 3, 7}) {
+        for (int workers : {2, 3, 7, PlaneCanvas::kMaxWorkers}) {
             SCOPED_TRACE(testing::Message() << workers << " workers at " << ratio);
             RandomLines lines;
             PlaneCanvas fast(kSize, kBack, ratio);
@@ -889,6 +891,16 @@ TEST(PlaneCanvasRun, BandsGiveThePlainPixelsForAnyLines)
             EXPECT_EQ(fast.workers(), workers);
         }
     }
+}
+
+// Every processor draws on a small machine; a large one keeps two free,
+// and no frame gets more workers than there are bands.
+TEST(PlaneCanvasRun, WorkersLeaveTwoProcessorsFreeOnlyPastEight)
+{
+    const std::pair<int, int> processorsAndMost[] = {{1, 1},  {2, 2},  {4, 4},   {8, 8},   {9, 8},
+                                                     {10, 8}, {11, 9}, {15, 13}, {18, 16}, {64, 16}};
+    for (const auto &[processors, most] : processorsAndMost)
+        EXPECT_EQ(PlaneCanvas::mostWorkers(processors), most) << processors << " processors";
 }
 
 // A resize, a new ratio or a clear while a frame's lines wait for the
