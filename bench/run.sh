@@ -7,7 +7,7 @@
 #   runner (framebench) at the W1 and W3 loads, on the canvas with the
 #   workers it chooses (their number shown) and on the plain canvas, with
 #   the ratio of the two, and W3 once more on as many workers as the program
-#   may use (up to 8 of the CPUs it may run on): unpaced, the frames a
+#   may use (as its drawing log says): unpaced, the frames a
 #   second of wall time that the threads give; and the processor time of a
 #   W1 frame, unpaced and paced 60 a second as the program's frames come;
 # - sweep: canvas_bench's W3 frame back to back on screens from 1280 to
@@ -141,9 +141,9 @@ for r in rows[head + 1:]:
 PY
 
   echo "framebench ..." >&2
-  # The most workers the program draws with here: nproc counts the CPUs this
-  # process may run on.
-  most_workers=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+  # The most workers the program draws with here, as its drawing log says.
+  most_workers=$(QT_LOGGING_RULES=dedurovaz.drawing.info=true "$build/bench/framebench" --frames 1 2>&1 |
+    sed -n 's/.*drawing workers: .*, at most \([0-9]*\) .*/\1/p' | head -n 1)
   declare -A fps workers
   w1_cpu= w1_paced_cpu=
   for ((n = 0; n < runs; ++n)); do

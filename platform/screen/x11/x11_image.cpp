@@ -32,9 +32,9 @@ SteadyTime now()
     return std::chrono::duration_cast<SteadyTime>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-// One slot of the frame rate, and how soon after the last a frame comes
-// when it does not come at a slot of its own: the slots' start may shift by
-// the time the program takes to get to the frame.
+// One slot of the frame rate. Paced frames begin a slot apart, give or
+// take the time the program takes to reach them; a put that begins less
+// than half a slot after the last is a repaint.
 constexpr SteadyTime kSlot = SteadyTime(std::chrono::seconds(1)) / FramePacer::kFramesPerSecond;
 constexpr SteadyTime kSoonAfter = kSlot / 2;
 
@@ -258,11 +258,10 @@ X11Image::Shared *X11Image::writable(std::size_t bytes, SteadyTime sinceLastFram
     Shared &first = images_[current_];
     Shared &second = images_[1 - current_];
     const auto handler = [this](const xcb_generic_event_t &event) { handle(event); };
-    // A frame that comes soon after the last (not at a slot of its own: a
-    // repaint) waits for the server, as a rule not at all. The frames
-    // begin a slot apart, a frame late by its drawing at once after the
-    // last; a frame that finds the server reading the last one then has
-    // found the server behind, and waiting would only make it later.
+    // A repaint soon after a frame waits for the server, as a rule not at
+    // all. A frame at a slot of its own that finds the server still reading
+    // the last one has found the server a slot behind: waiting would only
+    // make the frame later.
     if (first.reading && sinceLastFrame < kSoonAfter) {
         const X11Connection::Wait wait = connection_.awaitEvents([&first] { return !first.reading; }, handler);
         if (wait != X11Connection::Wait::Done) {
