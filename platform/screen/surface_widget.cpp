@@ -1,6 +1,7 @@
 #include "platform/screen/surface_widget.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
 
 #include "platform/draw/box_region.h"
@@ -24,6 +26,13 @@ namespace {
 // Rows of the surface copied to the screen at a time.
 constexpr int kBandRows = 32;
 
+// A repaint of the widgets over the surface that takes longer than this
+// waits out that many frames before the next.
+constexpr std::chrono::microseconds kOverRepaintBudget(2000);
+constexpr int kOverFramesSkipped = 3;
+// When a repaint waits out frames that do not come.
+constexpr std::chrono::milliseconds kOverRepaintLate(100);
+
 Colour toColour(const QColor &colour) { return rgb(colour.red(), colour.green(), colour.blue()); }
 
 } // namespace
@@ -35,6 +44,13 @@ SurfaceWidget::SurfaceWidget(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     canvas_.resize(size());
+    overTimer_.setSingleShot(true);
+    overTimer_.setInterval(kOverRepaintLate);
+    connect(&overTimer_, &QTimer::timeout, this, [this] {
+        const std::vector<QWidget *> over = widgetsOver();
+        if (presentsDirectly() && allHaveWindows(over))
+            repaintOver(over);
+    });
 }
 
 SurfaceWidget::~SurfaceWidget() = default;
@@ -125,17 +141,41 @@ bool SurfaceWidget::presentDirectly(const QRegion &changed)
         return false;
     }
     // A widget over the surface shows what lies under it as the backing
-    // store has it, which the frame went past.
-    repaintingOver_ = true;
+    // store has it, which the frame went past. Where a repaint of them
+    // costs much (on a large screen Qt's flush of them waits for the
+    // server, which is still copying the frame), they follow the picture
+    // a few frames at a time.
     const QPoint at = mapTo(window(), QPoint(0, 0));
+    for (QWidget *widget : over)
+        overDue_ += changed & QRect(widget->mapTo(window(), QPoint(0, 0)) - at, widget->size());
+    if (overDue_.isEmpty())
+        return true;
+    if (overFramesToWait_ > 0) {
+        --overFramesToWait_;
+        // Should no frame come to do it, the repaint comes all the same.
+        if (!overTimer_.isActive())
+            overTimer_.start();
+        return true;
+    }
+    repaintOver(over);
+    return true;
+}
+
+void SurfaceWidget::repaintOver(const std::vector<QWidget *> &over)
+{
+    overTimer_.stop();
+    const auto start = std::chrono::steady_clock::now();
+    const QPoint at = mapTo(window(), QPoint(0, 0));
+    repaintingOver_ = true;
     for (QWidget *widget : over) {
         const QPoint origin = widget->mapTo(window(), QPoint(0, 0));
-        const QRegion under = (changed & QRect(origin - at, widget->size())).translated(at - origin);
+        const QRegion under = (overDue_ & QRect(origin - at, widget->size())).translated(at - origin);
         if (!under.isEmpty())
             widget->repaint(under);
     }
     repaintingOver_ = false;
-    return true;
+    overDue_ = QRegion();
+    overFramesToWait_ = std::chrono::steady_clock::now() - start > kOverRepaintBudget ? kOverFramesSkipped : 0;
 }
 
 std::vector<QWidget *> SurfaceWidget::widgetsOver() const
@@ -181,12 +221,18 @@ void SurfaceWidget::hideDirect()
     direct_->hide();
     // The backing store missed the frames.
     update();
+    overDue_ = QRegion();
+    overFramesToWait_ = 0;
+    overTimer_.stop();
 }
 
 void SurfaceWidget::dropDirect()
 {
     direct_.reset();
     update();
+    overDue_ = QRegion();
+    overFramesToWait_ = 0;
+    overTimer_.stop();
 }
 
 void SurfaceWidget::hideEvent(QHideEvent *event)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/draw/plane_canvas.h"
@@ -92,6 +93,9 @@ private:
     // Back to the backing store until the next frame, or for good.
     void hideDirect();
     void dropDirect();
+    // Repaints the widgets over the surface where the frames changed what
+    // lies under them.
+    void repaintOver(const std::vector<QWidget *> &over);
 
     QColor backColor_ = Qt::white;
     QColor foreColor_ = Qt::black;
@@ -104,6 +108,12 @@ private:
     // The widgets over the surface are being repainted from the backing
     // store, after the frame went past it.
     bool repaintingOver_ = false;
+    // What the frames changed under the widgets over the surface since
+    // they were last repainted, and the frames to go before the next
+    // repaint of them.
+    QRegion overDue_;
+    int overFramesToWait_ = 0;
+    QTimer overTimer_;
 };
 
 } // namespace dedurovaz
