@@ -182,6 +182,26 @@ window_colour() {
   count_colour "$X" "$Y" "$WIDTH" "$HEIGHT" "$1"
 }
 
+# Unless already inside, runs the script again with the given arguments
+# inside a D-Bus session of its own, with the AT-SPI bus launcher and a
+# Python that has pyatspi named in DEDUROVAZ_ATSPI_LAUNCHER and
+# DEDUROVAZ_ATSPI_PYTHON. Skips (77) where Xvfb, xdotool, D-Bus or the
+# AT-SPI tools are missing.
+in_atspi_session() { # script argument...
+  [ -n "${DEDUROVAZ_ATSPI_SESSION:-}" ] && return 0
+  local missing=
+  command -v Xvfb >/dev/null 2>&1 || missing="Xvfb is not installed (package xvfb)"
+  command -v xdotool >/dev/null 2>&1 || missing=${missing:-"xdotool is not installed"}
+  command -v dbus-run-session >/dev/null 2>&1 || missing=${missing:-"dbus-run-session is not installed (package dbus)"}
+  [ -n "$missing" ] || find_atspi_tools || missing=$atspi_missing
+  if [ -n "$missing" ]; then
+    echo "SKIP: $missing"
+    exit 77
+  fi
+  DEDUROVAZ_ATSPI_SESSION=1 DEDUROVAZ_ATSPI_LAUNCHER=$atspi_launcher DEDUROVAZ_ATSPI_PYTHON=$atspi_python \
+    exec dbus-run-session -- "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
+}
+
 find_atspi_tools() {
   local candidate
   atspi_launcher=

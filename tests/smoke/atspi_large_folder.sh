@@ -11,23 +11,9 @@ program=${1:?usage: atspi_large_folder.sh path/to/dedurovaz [folders]}
 folders=${2:-60000}
 here=$(cd "$(dirname "$0")" && pwd)
 
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
-
-if [ -z "${DEDUROVAZ_ATSPI_SESSION:-}" ]; then
-  command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed (package xvfb)"
-  command -v dbus-run-session >/dev/null 2>&1 || skip "dbus-run-session is not installed (package dbus)"
-  command -v xdotool >/dev/null 2>&1 || skip "xdotool is not installed"
-  source "$here/../../scripts/xvfb.sh"
-  find_atspi_tools || skip "$atspi_missing"
-  # Everything else runs inside a D-Bus session of its own.
-  DEDUROVAZ_ATSPI_SESSION=1 DEDUROVAZ_ATSPI_LAUNCHER=$atspi_launcher DEDUROVAZ_ATSPI_PYTHON=$atspi_python \
-    exec dbus-run-session -- "$0" "$program" "$folders" 2> >(grep -v 'Failed to set fd limit' >&2)
-fi
-
 source "$here/../../scripts/xvfb.sh"
+# Everything else runs inside a D-Bus session of its own.
+in_atspi_session "$0" "$program" "$folders"
 xvfb_session
 mkdir -p "$work/start/many"
 (cd "$work/start/many" && seq -f 'folder%05g' 1 "$folders" | xargs mkdir) || fail "could not make $folders folders"
